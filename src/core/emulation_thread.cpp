@@ -1,0 +1,160 @@
+#include "core/emulation_thread.h"
+
+#include <chrono>
+
+namespace quil {
+
+EmulationThread::EmulationThread(Console& console, EmulationHost host)
+    : c_(console), host_(std::move(host)) {}
+
+EmulationThread::~EmulationThread() {
+    Stop();
+}
+
+uint32_t EmulationThread::Now() const {
+    if (host_.nowMs) return host_.nowMs();
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void EmulationThread::Sleep(uint32_t ms) const {
+    if (host_.sleepMs) {
+        host_.sleepMs(ms);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+void EmulationThread::Start() {
+    Stop();
+    PrepareFrameLoop(c_, loop_);
+    StartPacing(pacer_, c_.isPal, Now());
+    requestWord_.fetch_and(~kStateRequests);
+    emulationState_ = kEmulationRunning;
+    thread_ = std::thread([this] { Run(); });
+}
+
+void EmulationThread::Stop() {
+    if (!thread_.joinable()) {
+        emulationState_ = kEmulationNone;
+        return;
+    }
+    emulationState_ = kEmulationStopRequested;
+    {
+        std::lock_guard<std::mutex> lock(pauseLock_);
+        ResumeLocked();
+    }
+    // Every wait inside a frame is bounded (the audio queue gives up after 500 ms), so the
+    // thread always reaches the end of its loop; joining is safe and never leaks it.
+    thread_.join();
+    emulationState_ = kEmulationNone;
+}
+
+void EmulationThread::Run() {
+    std::unique_lock<std::mutex> lock(emulationLock_);
+    while (emulationState_.load() == kEmulationRunning) {
+        RunFrame(c_, loop_);
+        if (host_.readInput) host_.readInput(c_);
+        if (host_.presentFrame) host_.presentFrame(c_);
+        lock.unlock();
+        FrameEnd();
+        lock.lock();
+    }
+}
+
+void EmulationThread::FrameEnd() {
+    if (emulationState_.load() != kEmulationNone) {
+        if (requestWord_.load() & kRequestStopMovie) {
+            if (host_.stopMovie) host_.stopMovie(c_);
+            requestWord_.fetch_and(~kRequestStopMovie);
+        }
+        if (requestWord_.load() & kRequestPause) PauseStep();
+        if (requestWord_.load() & kStateRequests) {
+            ServeStateRequests();
+            requestWord_.fetch_and(~kRequestPause);
+        }
+    }
+    if (host_.movieStep) host_.movieStep(c_);
+
+    const uint32_t wait = PacingSleep(pacer_, Now(), limitFps.load());
+    if (wait) Sleep(wait);
+    if (auto rate = PacingReport(pacer_, Now()); rate && host_.reportFps) host_.reportFps(*rate);
+}
+
+void EmulationThread::ServeStateRequests() {
+    // Whoever takes the bits serves them, so a request is never served twice.
+    const uint32_t bits = requestWord_.fetch_and(~kStateRequests) & kStateRequests;
+    if (bits && host_.serveStateRequest) host_.serveStateRequest(c_, bits);
+}
+
+void EmulationThread::PauseStep() {
+    std::unique_lock<std::mutex> lock(pauseLock_);
+    if (!(requestWord_.load() & kRequestPause)) return;
+    threadSuspended_ = true;
+    requestWord_.fetch_and(~kRequestPause);
+    resumed_.wait(lock, [this] { return !threadSuspended_; });
+}
+
+void EmulationThread::ResumeLocked() {
+    threadSuspended_ = false;
+    resumed_.notify_all();
+}
+
+void EmulationThread::TogglePause() {
+    std::lock_guard<std::mutex> lock(pauseLock_);
+    pauseChecked_ = !pauseChecked_;
+    if (pauseChecked_) {
+        requestWord_.fetch_or(kRequestPause);
+        if (host_.setPauseStatus) host_.setPauseStatus("Emulation paused.");
+    } else {
+        if (threadSuspended_) {
+            ResumeLocked();
+        } else {
+            requestWord_.fetch_and(~kRequestPause);
+        }
+        threadSuspended_ = false;
+        if (host_.setPauseStatus) host_.setPauseStatus("");
+    }
+}
+
+void EmulationThread::Step() {
+    std::lock_guard<std::mutex> lock(pauseLock_);
+    requestWord_.fetch_or(kRequestPause);
+    ResumeLocked();
+}
+
+void EmulationThread::Request(uint32_t bits) {
+    const uint32_t before = requestWord_.fetch_or(bits);
+    if ((bits & kStateRequests) && ((before & kRequestPause) || threadSuspended())) {
+        // A paused thread would not see the request: serve it here, between frames.
+        std::lock_guard<std::mutex> lock(emulationLock_);
+        ServeStateRequests();
+    }
+}
+
+bool EmulationThread::threadSuspended() {
+    std::lock_guard<std::mutex> lock(pauseLock_);
+    return threadSuspended_;
+}
+
+void EmulationThread::FocusLost(bool sleepInBackground, bool netplayActive) {
+    if (!sleepInBackground || netplayActive || !running()) return;
+    std::lock_guard<std::mutex> lock(pauseLock_);
+    if (!threadSuspended_) {
+        if (host_.setPauseStatus) host_.setPauseStatus("Emulation paused");
+        requestWord_.fetch_or(kRequestPause);
+    }
+}
+
+void EmulationThread::FocusGained() {
+    std::lock_guard<std::mutex> lock(pauseLock_);
+    if (pauseChecked_) return;
+    if (threadSuspended_) {
+        ResumeLocked();
+    } else {
+        requestWord_.fetch_and(~kRequestPause);
+    }
+}
+
+}  // namespace quil

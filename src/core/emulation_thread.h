@@ -1,0 +1,102 @@
+// The emulation thread: runs frames while the user interface serves requests between them.
+//
+// The thread holds emulationLock while it emulates a frame and releases it from the moment the
+// frame is shown until pacing is over, so the user-interface thread waits at most one frame for
+// it. pauseLock guards the pause request bit and threadSuspended.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "core/console.h"
+#include "core/frame_loop.h"
+#include "core/pacing.h"
+
+namespace quil {
+
+inline constexpr uint32_t kRequestSaveState = 0x01;
+inline constexpr uint32_t kRequestRestoreState = 0x02;
+inline constexpr uint32_t kRequestSaveStateAs = 0x04;
+inline constexpr uint32_t kRequestRestoreFrom = 0x08;
+inline constexpr uint32_t kRequestScreenshot = 0x10;
+inline constexpr uint32_t kRequestPause = 0x20;
+inline constexpr uint32_t kRequestStopMovie = 0x40;
+inline constexpr uint32_t kStateRequests = 0x0F;
+
+inline constexpr int kEmulationNone = 0;
+inline constexpr int kEmulationStopRequested = 1;
+inline constexpr int kEmulationRunning = 2;
+
+// What the shell plugs in; every entry is optional.
+struct EmulationHost {
+    // Builds the two controller bytes at the frame end. A netplay session replaces it with the
+    // exchange with its peers.
+    std::function<void(Console&)> readInput;
+    // Shows the finished frame (and serves a pending screenshot request).
+    std::function<void(Console&)> presentFrame;
+    std::function<void(Console&)> stopMovie;
+    // Serves the given $0F bits of requestWord (each request is served exactly once).
+    std::function<void(Console&, uint32_t bits)> serveStateRequest;
+    std::function<void(Console&)> movieStep;
+    std::function<void(double framesPerSecond)> reportFps;
+    std::function<void(const char* text)> setPauseStatus;  // status field 0; "" clears it
+    std::function<uint32_t()> nowMs;                       // default: steady clock
+    std::function<void(uint32_t)> sleepMs;                 // default: this_thread::sleep_for
+};
+
+class EmulationThread {
+public:
+    EmulationThread(Console& console, EmulationHost host);
+    ~EmulationThread();
+    EmulationThread(const EmulationThread&) = delete;
+    EmulationThread& operator=(const EmulationThread&) = delete;
+
+    FrameLoop& loop() { return loop_; }
+    std::mutex& emulationLock() { return emulationLock_; }
+
+    void Start();
+    void Stop();
+    bool running() const { return emulationState_.load() != kEmulationNone; }
+    int emulationState() const { return emulationState_.load(); }
+
+    // Menu commands.
+    void TogglePause();
+    bool pauseChecked() const { return pauseChecked_; }
+    void Step();
+    // Sets request bits; state requests are served at once when the thread is paused.
+    void Request(uint32_t bits);
+    uint32_t requestWord() const { return requestWord_.load(); }
+    bool threadSuspended();
+    void FocusLost(bool sleepInBackground, bool netplayActive);
+    void FocusGained();
+
+    std::atomic<bool> limitFps{true};
+
+private:
+    void Run();
+    void FrameEnd();
+    void PauseStep();
+    void ServeStateRequests();
+    void ResumeLocked();
+    uint32_t Now() const;
+    void Sleep(uint32_t ms) const;
+
+    Console& c_;
+    EmulationHost host_;
+    FrameLoop loop_;
+    Pacer pacer_;
+    std::thread thread_;
+    std::mutex emulationLock_;
+    std::mutex pauseLock_;
+    std::condition_variable resumed_;
+    std::atomic<uint32_t> requestWord_{0};
+    std::atomic<int> emulationState_{kEmulationNone};
+    bool threadSuspended_ = false;  // guarded by pauseLock_
+    bool pauseChecked_ = false;     // the Pause menu item, guarded by pauseLock_
+};
+
+}  // namespace quil

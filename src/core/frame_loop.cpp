@@ -1,0 +1,88 @@
+#include "core/frame_loop.h"
+
+#include "core/cpu.h"
+#include "ppu/ppu.h"
+#include "ppu/renderer.h"
+#include "sound/apu.h"
+
+namespace quil {
+
+namespace {
+
+constexpr uint32_t kMmc3Mapper = 4;
+
+void EndOfLine(Console& c, FrameLoop& loop) {
+    const uint32_t line = c.ppu.state.scanline;
+    if (loop.sound) {
+        const int samples = AudioBlockSamples(c.isPal, line);
+        if (samples > 0) {
+            RenderAudioBlock(c, loop.block.data(), samples, c.isPal, loop.stereo, loop.vrc6,
+                             &c.apu.volumes);
+            ClockQuarterFrame(c);
+            if (line == 65 || line == 195) ClockHalfFrame(c);
+            if (loop.audio.queue) {
+                const uint32_t bytes = static_cast<uint32_t>(samples) * (loop.stereo ? 4 : 2);
+                loop.audio.queue(loop.audio.context,
+                                 reinterpret_cast<const uint8_t*>(loop.block.data()), bytes);
+            }
+        }
+    }
+    if (line < 240) {
+        uint8_t* row = loop.hostPixels ? loop.hostPixels + line * loop.hostPitch : nullptr;
+        RenderScanline(c, row, loop.hostDepth);
+    }
+    EndScanline(c, c.isPal);
+}
+
+}  // namespace
+
+LineTargets LineTargetsFor(bool isPal) {
+    // Single precision and truncation, as the line budget has always been computed.
+    const float cyclesPerLine = isPal ? 106.5773f : 113.6667f;
+    return {static_cast<int32_t>(cyclesPerLine * 65536.0f),
+            static_cast<int32_t>(cyclesPerLine * 0.125f * 65536.0f),
+            static_cast<int32_t>(cyclesPerLine * 0.875f * 65536.0f)};
+}
+
+int AudioBlockSamples(bool isPal, uint32_t line) {
+    switch (line) {
+        case 65:
+        case 130:
+        case 195:
+            return isPal ? 220 : 184;
+        case 260:
+            return isPal ? 222 : 183;
+        default:
+            return 0;
+    }
+}
+
+void PrepareFrameLoop(const Console& c, FrameLoop& loop) {
+    const LineTargets t = LineTargetsFor(c.isPal);
+    loop.lineTarget = t.whole;
+    loop.firstEighthTarget = t.firstEighth;
+    loop.restTarget = t.rest;
+    loop.splitLine = c.cart.mapper() == kMmc3Mapper;
+    const uint32_t mapper = c.cart.mapper();
+    loop.vrc6 = mapper == 24 || mapper == 26;
+}
+
+bool RunScanline(Console& c, FrameLoop& loop) {
+    if (loop.splitLine) {
+        RunCycles(c, loop.firstEighthTarget);
+        if (c.board.scanlineHook) c.board.scanlineHook(c);
+        RunCycles(c, loop.restTarget);
+    } else {
+        if (c.board.scanlineHook) c.board.scanlineHook(c);
+        RunCycles(c, loop.lineTarget);
+    }
+    EndOfLine(c, loop);
+    return c.ppu.state.scanline == 240;
+}
+
+void RunFrame(Console& c, FrameLoop& loop) {
+    while (!RunScanline(c, loop)) {
+    }
+}
+
+}  // namespace quil
