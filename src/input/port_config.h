@@ -33,6 +33,7 @@ struct PortConfig {
     std::array<uint16_t, kPortButtonCount> inputCodes{};  // offset 0
     uint32_t deviceType = kDeviceDisconnected;            // offset 20
     std::array<uint8_t, 16> controllerGuid{};             // offset 24; all zero = keyboard only
+    bool operator==(const PortConfig&) const = default;
 };
 
 inline constexpr size_t kPortConfigSize = 40;

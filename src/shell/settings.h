@@ -83,6 +83,7 @@ struct Settings {
     // Sections "Recent Files" and "Recent Dirs", newest first, at most kRecentCapacity each.
     std::vector<std::string> recentFiles;
     std::vector<std::string> recentDirs;
+    bool operator==(const Settings&) const = default;
 };
 
 // What the defaults depend on.
