@@ -61,12 +61,11 @@ Settings LoadSettings(const IniFile& ini, const SettingsEnvironment& env) {
     s.savesFolder = ini.GetText(kDirectory, "Saves", s.savesFolder);
     s.screenshotsFolder = ini.GetText(kDirectory, "Screenshots", s.screenshotsFolder);
     s.browserFolder = ini.GetText(kDirectory, "Browser", s.lastFolder);
-    s.fullscreenWidth = ini.GetInt(kFullScreen, "width", s.fullscreenWidth);
-    s.fullscreenHeight = ini.GetInt(kFullScreen, "height", s.fullscreenHeight);
-    if (s.fullscreenWidth < 1 || s.fullscreenHeight < 1) {
-        s.fullscreenWidth = env.monitorWidth;
-        s.fullscreenHeight = env.monitorHeight;
-    }
+    // A size below one pixel means nothing to the display; it counts as missing.
+    s.fullscreenWidth = ini.GetInt(kFullScreen, "width", 0);
+    s.fullscreenHeight = ini.GetInt(kFullScreen, "height", 0);
+    if (s.fullscreenWidth < 1) s.fullscreenWidth = env.monitorWidth;
+    if (s.fullscreenHeight < 1) s.fullscreenHeight = env.monitorHeight;
 
     for (int port = 0; port < 2; ++port) {
         std::array<uint8_t, kPortConfigSize> bytes;

@@ -96,7 +96,8 @@ struct SettingsEnvironment {
 // Every setting as on a fresh start without Quil.ini.
 Settings DefaultSettings(const SettingsEnvironment& env);
 // Reads every setting; missing keys, and struct values of the wrong length or checksum, give
-// the defaults. The option word is sanitized and a full-screen size below 1 gives the monitor's.
+// the defaults. The option word is sanitized and a full-screen width or height below 1 counts as
+// missing.
 // customPalette is left false: the caller sets it once the palette file has been loaded.
 Settings LoadSettings(const IniFile& ini, const SettingsEnvironment& env);
 // The same from a file; a missing or unreadable file gives every default.
