@@ -70,7 +70,7 @@ int BenchGameLoop() {
     c.cpu.P = 0x24;
     c.cpu.PC = 0x8000;
 
-    constexpr int kLines = 262 * 60 * 60;  // one minute of NTSC frames
+    constexpr int kLines = 262 * 60 * 300;  // five minutes of NTSC frames
     const auto start = Clock::now();
     for (int i = 0; i < kLines; ++i) quil::RunCycles(c, kScanline);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
