@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -49,10 +50,20 @@ constexpr uint8_t kGameLoop[] = {
     0x60,              // $8023 RTS
 };
 
-void Report(const char* name, double cycles, double seconds) {
-    const double hz = cycles / seconds;
-    std::printf("%-10s %12.0f cycles in %.3f s: %8.1f M cycles/s, %6.0fx the console\n", name,
-                cycles, seconds, hz / 1e6, hz / kConsoleHz);
+// Wall-clock time and this process's CPU time: on a busy machine the second is the steadier.
+struct Timer {
+    Clock::time_point wall = Clock::now();
+    std::clock_t cpu = std::clock();
+};
+
+void Report(const char* name, double cycles, const Timer& t) {
+    const double wall = std::chrono::duration<double>(Clock::now() - t.wall).count();
+    const double cpu = static_cast<double>(std::clock() - t.cpu) / CLOCKS_PER_SEC;
+    std::printf(
+        "%-10s %11.0f cycles: wall %6.3f s, %6.1f M cycles/s, %4.0fx the console; "
+        "cpu %6.3f s, %6.1f M cycles/s, %4.0fx\n",
+        name, cycles, wall, cycles / wall / 1e6, cycles / wall / kConsoleHz, cpu,
+        cycles / cpu / 1e6, cycles / cpu / kConsoleHz);
 }
 
 int BenchGameLoop() {
@@ -71,10 +82,9 @@ int BenchGameLoop() {
     c.cpu.PC = 0x8000;
 
     constexpr int kLines = 262 * 60 * 300;  // five minutes of NTSC frames
-    const auto start = Clock::now();
+    const Timer timer;
     for (int i = 0; i < kLines; ++i) quil::RunCycles(c, kScanline);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Report("game loop", double{kLines} * kScanline / quil::kCycle, seconds);
+    Report("game loop", double{kLines} * kScanline / quil::kCycle, timer);
     return 0;
 }
 
@@ -104,15 +114,14 @@ int BenchRawImage(const char* path, const char* startPc) {
         return (op & 0x1F) == 0x10 && b1 == 0xFE;
     };
     double lines = 0;
-    const auto start = Clock::now();
+    const Timer timer;
     for (;;) {
         const uint32_t before = c.cpu.PC;
         quil::RunCycles(c, kScanline);
         lines += 1;
         if (c.cpu.PC == before && trapped()) break;
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Report("raw image", lines * kScanline / quil::kCycle, seconds);
+    Report("raw image", lines * kScanline / quil::kCycle, timer);
     std::printf("stopped at pc %04X\n", static_cast<unsigned>(c.cpu.PC & 0xFFFF));
     return 0;
 }
