@@ -1,10 +1,20 @@
+// quil-run: runs a cartridge or a raw memory image without a window, for automation and tests.
 #include <cstdio>
+#include <string>
+
+#include "options.h"
+#include "run.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: quil-run [options] FILE\n");
+    quil::run::RunOptions options;
+    std::string error;
+    if (!quil::run::ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "quil-run: %s (see --help)\n", error.c_str());
         return 2;
     }
-    (void)argv;
-    return 0;
+    if (options.help) {
+        std::fputs(quil::run::UsageText(), stdout);
+        return 0;
+    }
+    return quil::run::Run(options);
 }

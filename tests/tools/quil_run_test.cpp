@@ -1,0 +1,122 @@
+// quil-run end to end: the program as automation uses it, through its command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/nestest_log.h"
+#include "support/test_consoles.h"
+
+namespace quil {
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Result RunQuil(const std::string& arguments) {
+    const std::string command = std::string("'") + QUIL_RUN_PATH + "' " + arguments + " 2>&1";
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        r.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Quote(const std::string& path) {
+    return "'" + path + "'";
+}
+
+std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+TEST(QuilRun, FunctionalTestImagePassesTheBinaryTests) {
+    if (!test::SharedRomsPresent()) GTEST_SKIP() << "third-party test ROMs not present";
+    const Result r =
+        RunQuil("--raw --start-pc 0400 --peek 0200 --print-pc " +
+                Quote(test::SharedRomPath("cpu/6502_functional_test/6502_functional_test.bin")));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    // $2A at $0200 is stored just before the decimal-mode test at $336D, which has no BCD to
+    // work with here and traps at its first check.
+    EXPECT_EQ(r.output, "peek 0200: 2A\npc: 3477\n");
+}
+
+TEST(QuilRun, TraceOfNestestMatchesTheLog) {
+    if (!test::SharedRomsPresent()) GTEST_SKIP() << "third-party test ROMs not present";
+    const std::string trace = testing::TempDir() + "quil_run_nestest.trace";
+    const Result r =
+        RunQuil("--start-pc C000 --max-instructions 5003 --peek C000:3 --trace " + Quote(trace) +
+                " " + Quote(test::SharedRomPath("cpu/nestest/nestest.nes")));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "peek C000: 4C F5 C5\n");
+
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(test::CompareTraces(test::ReadNestestLog(5003), lines), "");
+}
+
+TEST(QuilRun, RunsAnNromProgramFromItsResetVector) {
+    const Result r = RunQuil("--peek 0200 --print-pc " + Quote(test::TestRomPath("smoke.nes")));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("peek 0200: 2A\n"), std::string::npos) << r.output;
+}
+
+TEST(QuilRun, BadArgumentsAndFilesGiveOneLineAndExitCode2) {
+    std::vector<uint8_t> mmc1(16 + 0x8000, 0);
+    mmc1[0] = 'N', mmc1[1] = 'E', mmc1[2] = 'S', mmc1[3] = 0x1A, mmc1[4] = 2, mmc1[6] = 0x10;
+    const std::string mapper1 = WriteTempFile("quil_run_mapper1.nes", mmc1);
+    const std::string text = WriteTempFile("quil_run_text.nes", {'h', 'e', 'l', 'l', 'o'});
+    const std::string big = WriteTempFile("quil_run_big.bin", std::vector<uint8_t>(0x10001));
+    const std::string rom = Quote(test::TestRomPath("smoke.nes"));
+    const char* const cases[] = {
+        "--bogus x.nes",
+        "--frames",
+        "--frames ten x.nes",
+        "--start-pc 12345 x.nes",
+        "--peek G000 x.nes",
+        "--peek 0000:0 x.nes",
+        "",
+        "a.nes b.nes",
+    };
+    for (const char* args : cases) {
+        SCOPED_TRACE(args);
+        const Result r = RunQuil(std::string(args));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+    const std::string files[] = {
+        Quote(testing::TempDir() + "no_such_file.nes"),
+        Quote(mapper1),
+        Quote(text),
+        Quote(testing::TempDir()),  // a directory
+        "--raw " + Quote(big),
+        "--trace " + Quote(testing::TempDir() + "no_such_dir/t.log") + " " + rom,
+    };
+    for (const std::string& args : files) {
+        SCOPED_TRACE(args);
+        const Result r = RunQuil(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_EQ(r.output.rfind("quil-run: ", 0), 0u) << r.output;
+    }
+}
+
+}  // namespace
+}  // namespace quil

@@ -1,0 +1,120 @@
+#include "options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace quil::run {
+
+namespace {
+
+bool ParseHexAddress(std::string_view text, uint16_t& out) {
+    if (text.starts_with('$')) {
+        text.remove_prefix(1);
+    } else if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+    }
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > 0xFFFF) {
+        return false;
+    }
+    out = static_cast<uint16_t>(value);
+    return true;
+}
+
+template <typename T>
+bool ParseDecimal(std::string_view text, T& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 10);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParsePeek(std::string_view text, PeekRequest& out) {
+    const size_t colon = text.find(':');
+    if (!ParseHexAddress(text.substr(0, colon), out.address)) return false;
+    out.length = 1;
+    if (colon == std::string_view::npos) return true;
+    return ParseDecimal(text.substr(colon + 1), out.length) && out.length >= 1 &&
+           out.length <= 0x10000;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "usage: quil-run [options] FILE\n"
+           "  --frames N             run N frames (default 600), or until a result is known\n"
+           "  --raw                  FILE is a flat 64 KB memory image (not a cartridge), "
+           "loaded at $0000\n"
+           "  --start-pc ADDR        start execution at ADDR (hex, e.g. C000) instead of the "
+           "reset vector\n"
+           "  --trace FILE           write one line per instruction in the column layout of "
+           "nestest.log\n"
+           "  --max-instructions N   stop after N instructions\n"
+           "  --peek ADDR[:LEN]      print LEN bytes from CPU address ADDR at the end\n"
+           "  --print-pc             print the final program counter\n"
+           "  --help                 show this text\n"
+           "A run also stops when the program counter stops moving (a JMP * trap).\n";
+}
+
+bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+    options = RunOptions{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        // The options that take a value read it from the next argument.
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto bad = [&](std::string_view v) {
+            error = "invalid value for " + std::string(arg) + ": " + std::string(v);
+            return false;
+        };
+        std::string_view v;
+        if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--raw") {
+            options.raw = true;
+        } else if (arg == "--print-pc") {
+            options.printPc = true;
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseDecimal(v, options.frames)) return bad(v);
+            options.framesGiven = true;
+        } else if (arg == "--start-pc") {
+            if (!value(v)) return false;
+            uint16_t pc = 0;
+            if (!ParseHexAddress(v, pc)) return bad(v);
+            options.startPc = pc;
+        } else if (arg == "--trace") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v);
+            options.traceFile = std::string(v);
+        } else if (arg == "--max-instructions") {
+            if (!value(v)) return false;
+            if (!ParseDecimal(v, options.maxInstructions)) return bad(v);
+        } else if (arg == "--peek") {
+            if (!value(v)) return false;
+            PeekRequest peek;
+            if (!ParsePeek(v, peek)) return bad(v);
+            options.peeks.push_back(peek);
+        } else if (arg.starts_with("-") && arg.size() > 1) {
+            error = "unknown option " + std::string(arg);
+            return false;
+        } else if (options.file.empty()) {
+            options.file = std::string(arg);
+        } else {
+            error = "more than one FILE given: " + std::string(arg);
+            return false;
+        }
+    }
+    if (!options.help && options.file.empty()) {
+        error = "no FILE given";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quil::run
