@@ -13,4 +13,8 @@ void ConvertLine(const Ppu& p, const uint8_t* line, uint8_t* hostRow, int depth)
 // Rewrites the 256 palette RAM indices of a line in place as NES colour indices.
 void ConvertLineToColourIndices(const Ppu& p, uint8_t* line);
 
+// Restricts conversion to the portable code even where a vector unit is available, so tests
+// and benchmarks can compare both forms (process-wide; the default uses the vector unit).
+void UsePortableConversion(bool portable);
+
 }  // namespace quil

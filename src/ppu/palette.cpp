@@ -105,6 +105,9 @@ void UpdateHostColour(Console& c, uint32_t index) {
     p.hostColour15[index] = static_cast<uint16_t>((r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
     p.hostColour16[index] = static_cast<uint16_t>((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
     p.hostColour32[index] = r << 16 | g << 8 | b;
+    p.hostPlanes32[index] = static_cast<uint8_t>(b);
+    p.hostPlanes32[32 + index] = static_cast<uint8_t>(g);
+    p.hostPlanes32[64 + index] = static_cast<uint8_t>(r);
 }
 
 }  // namespace quil

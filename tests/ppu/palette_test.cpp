@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
+#include "ppu/line_conversion.h"
 #include "ppu/ppu.h"
 #include "ppu/renderer.h"
 #include "support/ppu_harness.h"
@@ -214,6 +216,39 @@ TEST(PixelConversion, PaletteChangeShowsOnTheNextLine) {
     InstallPalette(c, p);
     row = s.Render(0x0A, 32);
     EXPECT_EQ(Pixel32(row, 2), 0x010203u);
+}
+
+// The vector and the portable conversions give the same bytes for every depth and mode.
+TEST(PixelConversion, VectorAndPortableFormsAgree) {
+    PpuHarness h;
+    Console& c = h.c();
+    InstallPalette(c, false);
+    std::mt19937 random(7);
+    for (auto& entry : c.ppu.state.paletteRam) entry = static_cast<uint8_t>(random() & 63);
+    RebuildHostColours(c);
+    uint8_t line[256];
+    for (auto& b : line) b = static_cast<uint8_t>(random() & 31);
+    for (uint8_t mask : {0x1E, 0x1F, 0xFE, 0x7E}) {
+        c.ppu.state.mask = mask;
+        for (int depth : {15, 16, 24, 32}) {
+            std::vector<uint8_t> rows[2];
+            for (int portable = 0; portable < 2; ++portable) {
+                UsePortableConversion(portable == 1);
+                rows[portable].assign(256 * 4, 0);
+                ConvertLine(c.ppu, line, rows[portable].data(), depth);
+            }
+            EXPECT_EQ(rows[0], rows[1]) << "mask " << int(mask) << " depth " << depth;
+        }
+    }
+    uint8_t indices[2][256];
+    for (int portable = 0; portable < 2; ++portable) {
+        UsePortableConversion(portable == 1);
+        std::memcpy(indices[portable], line, 256);
+        ConvertLineToColourIndices(c.ppu, indices[portable]);
+    }
+    UsePortableConversion(false);
+    EXPECT_EQ(0, std::memcmp(indices[0], indices[1], 256));
+    EXPECT_EQ(indices[0][0], c.ppu.state.paletteRam[line[0]]);
 }
 
 }  // namespace
