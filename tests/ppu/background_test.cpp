@@ -181,6 +181,23 @@ TEST(Background, PatternTableSelectAndLeftClip) {
     EXPECT_EQ(RowText(c, 0, 0, 12), "000000002222");
 }
 
+TEST(Background, PatternPagesMappedOutOfOrder) {
+    PpuHarness h;
+    Console& c = h.c();
+    SolidTile(c, 0x100 + 5, 1);  // page 4
+    SolidTile(c, 0x140 + 5, 2);  // page 5
+    SolidTile(c, 0x1C0 + 6, 3);  // page 7
+    // Swap pages 4 and 5 as a 1 KB CHR board might.
+    MapChrPage(c, 4, h.chrRam.data() + 0x1400, h.chrPixels.data() + 0x5000);
+    MapChrPage(c, 5, h.chrRam.data() + 0x1000, h.chrPixels.data() + 0x4000);
+    WriteVideo(c, 0x2000, {0x05, 0x45, 0xC6});
+    SetScroll(c, 0x10, 0, 0);
+    Write(c, 0x2001, kShowAll);
+    StartFrame(c);
+    RenderLine(c, 0);
+    EXPECT_EQ(RowText(c, 0, 0, 24), "222222221111111133333333");
+}
+
 TEST(Background, DisabledRenderingShowsBackdropAndOnlyReloadsHorizontalBits) {
     PpuHarness h;
     Console& c = h.c();

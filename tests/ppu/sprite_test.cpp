@@ -58,6 +58,19 @@ TEST(Sprites, PlacementIsOneLineBelowY) {
     for (uint32_t line = 0; line < 240; ++line) EXPECT_NE(RowText(c, line, 0, 1), "H") << line;
 }
 
+TEST(Sprites, YFrom239UpNeverShowsNorCounts) {
+    for (uint8_t control : {0x00, 0x20}) {
+        SpriteScene s(control);
+        Console& c = s.c();
+        for (int i = 0; i < 17; ++i) SetSprite(c, i, static_cast<uint8_t>(239 + i), 2, 0, 40);
+        RenderLines(c, 20);
+        for (uint32_t line = 0; line <= 20; ++line) {
+            EXPECT_EQ(RowText(c, line, 40, 1), "0") << "control " << int(control) << " " << line;
+        }
+        EXPECT_EQ(c.ppu.state.status & 0x20, 0);
+    }
+}
+
 TEST(Sprites, RightEdgeCutsAtColumn255) {
     SpriteScene s;
     Console& c = s.c();
