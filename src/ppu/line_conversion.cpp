@@ -46,8 +46,12 @@ void Convert24(const uint32_t* table, const uint8_t* line, uint8_t* out) {
         const uint32_t p1 = table[line[x + 1] & 31];
         const uint32_t p2 = table[line[x + 2] & 31];
         const uint32_t p3 = table[line[x + 3] & 31];
-        const uint32_t words[3] = {p0 | p1 << 24, p1 >> 8 | p2 << 16, p2 >> 16 | p3 << 8};
-        std::memcpy(out, words, sizeof words);
+        const uint32_t w0 = p0 | p1 << 24;
+        const uint32_t w1 = p1 >> 8 | p2 << 16;
+        const uint32_t w2 = p2 >> 16 | p3 << 8;
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 4, &w1, 4);
+        std::memcpy(out + 8, &w2, 4);
     }
 }
 
