@@ -62,6 +62,9 @@ struct Ppu {
     std::array<uint16_t, 32> hostColour15{};
     std::array<uint16_t, 32> hostColour16{};
     std::array<uint32_t, 32> hostColour32{};
+    // The same 32-bit colours split into byte planes (blue, green, red; 32 entries each) for
+    // the vectorised line conversion. Kept in step with hostColour32.
+    std::array<uint8_t, 96> hostPlanes32{};
 
     // Attribute lookup by nametable offset (built at reset).
     std::array<uint8_t, 1024> attributeIndex{};
