@@ -15,7 +15,7 @@ inline constexpr std::array<uint8_t, 32> kLengthTable = {
 inline constexpr std::array<uint32_t, 4> kPulseHighSteps = {28, 24, 16, 8};
 
 inline constexpr std::array<int8_t, 32> kTriangleSequence = {
-    0, 2,  4,  6,  8,   10,  12,  14,  15,  14,  12,  10,  8,  6,  4,  2,
+    0, 2,  4,  6,  8,  10,  12,  14,  15,  14,  12,  10,  8,  6,  4,  2,
     0, -2, -4, -6, -8, -10, -12, -14, -15, -14, -12, -10, -8, -6, -4, -2};
 
 // Noise shift periods in CPU cycles, by $400E bits 0-3.
@@ -23,9 +23,9 @@ inline constexpr std::array<uint16_t, 16> kNoisePeriods = {
     4, 8, 16, 32, 64, 96, 128, 160, 202, 254, 380, 508, 762, 1016, 2034, 4068};
 
 // DMC bit rates in bits per second, by $4010 bits 0-3 (the same table serves PAL).
-inline constexpr std::array<uint16_t, 16> kDmcRates = {
-    4182, 4710, 5264, 5593, 6258, 7046, 7919, 8363,
-    9420, 11186, 12604, 13983, 16885, 21096, 24858, 33144};
+inline constexpr std::array<uint16_t, 16> kDmcRates = {4182,  4710,  5264,  5593,  6258,  7046,
+                                                       7919,  8363,  9420,  11186, 12604, 13983,
+                                                       16885, 21096, 24858, 33144};
 
 inline constexpr float kNtscClock = 1789772.8f;
 inline constexpr float kPalClock = 1662607.1f;
