@@ -242,8 +242,11 @@ void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool ster
     if (withVrc6) RenderVrc6(apu.vrc6, ch[kVrc6].data(), count, clock);
 
     if (volumes) {
-        const ChannelVolumes gains = *volumes;  // each gain read once per block
-        for (int k = 0; k < kChannelCount; ++k) ApplyGain(ch[k].data(), count, gains[k]);
+        // The mixer changes gains from the user-interface thread while blocks are rendered:
+        // each is read once per block, atomically (the mixer stores them the same way).
+        for (int k = 0; k < kChannelCount; ++k) {
+            ApplyGain(ch[k].data(), count, __atomic_load_n(&(*volumes)[k], __ATOMIC_RELAXED));
+        }
     }
 
     if (stereo) {
