@@ -113,6 +113,7 @@ int8_t DmcLevel(int32_t dac) {
 void RenderDmc(Console& c, int8_t* buf, int count) {
     ApuState& s = c.apu.state;
     DmcChannel& d = s.dmc;
+    d.dac = std::clamp(d.dac, -32, 31);  // a no-op unless a damaged state file set it
     if (!(s.status & 0x10)) return;
     int i = 0;
     if (d.remaining > 0) {
