@@ -20,6 +20,9 @@ uint32_t BankMask(uint32_t count);
 // Reads path (".zip" by its extension, anything else as a raw image), applies a sibling IPS
 // patch when applyIps is set, decodes the header and selects the board.
 LoadResult LoadCartridgeImage(Console& c, const std::string& path, bool applyIps);
+// The part of LoadCartridgeImage after the file is read and patched: decodes the header of an
+// image held in memory, checks its size, selects the board and builds the pattern cache.
+LoadResult LoadCartridgeFromMemory(Console& c, std::vector<uint8_t> image);
 // Applies an IPS patch from an open file to image; true when it ended with its end record.
 bool ApplyIpsPatch(std::FILE* patch, std::vector<uint8_t>& image);
 void UnloadCartridgeImage(Console& c);
