@@ -86,6 +86,13 @@ void UnloadCartridgeImage(Console& c) {
     c.board.stateFixup = nullptr;
 }
 
+void CopyTrainerToSaveRam(Console& c) {
+    CartridgeImage& cart = c.cart;
+    if (!(cart.flags & kFlagTrainer) || cart.image.size() < kHeaderSize + kTrainerSize) return;
+    std::memcpy(cart.saveRam.data() + kTrainerSaveRamOffset, cart.image.data() + kHeaderSize,
+                kTrainerSize);
+}
+
 LoadResult LoadCartridgeFromMemory(Console& c, std::vector<uint8_t> image) {
     UnloadCartridgeImage(c);
     CartridgeImage& cart = c.cart;
@@ -133,10 +140,7 @@ LoadResult LoadCartridgeFromMemory(Console& c, std::vector<uint8_t> image) {
     cart.imageSize = static_cast<uint32_t>(cart.image.size());
     cart.prg = cart.image.data() + kHeaderSize + trainer;
     cart.prgSize = prgSize;
-    if (trainer) {
-        std::memcpy(cart.saveRam.data() + kTrainerSaveRamOffset, cart.image.data() + kHeaderSize,
-                    kTrainerSize);
-    }
+    CopyTrainerToSaveRam(c);
 
     c.ppu.hasChrRom = cart.chrBanks > 0;
     if (cart.chrBanks == 0) return LoadResult::kLoaded;  // the board maps CHR RAM

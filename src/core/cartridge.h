@@ -26,6 +26,9 @@ LoadResult LoadCartridgeFromMemory(Console& c, std::vector<uint8_t> image);
 // Applies an IPS patch from an open file to image; true when it ended with its end record.
 bool ApplyIpsPatch(std::FILE* patch, std::vector<uint8_t>& image);
 void UnloadCartridgeImage(Console& c);
+// Copies the 512-byte trainer of the loaded image (when it has one) to save RAM $7000-$71FF.
+// Loading does this; a power-up that clears save RAM afterwards must do it again.
+void CopyTrainerToSaveRam(Console& c);
 // True when the file (or an entry of the zip) carries an iNES header; fills header and size.
 bool ProbeRomFile(const std::string& path, uint32_t& size, uint8_t header[16]);
 
