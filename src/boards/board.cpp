@@ -1,0 +1,159 @@
+#include "boards/board.h"
+
+#include "boards/discrete_boards.h"
+#include "ppu/ppu.h"
+
+namespace quil {
+
+namespace {
+
+constexpr uint32_t k1k = 0x400;
+constexpr uint32_t k8k = 0x2000;
+
+// Pieces of PRG (8 KB) and CHR (1 KB) really present behind prg and chr. Every mapping is built
+// from these pieces, each wrapped by their count, so a page never reaches past its buffer even
+// when the header's bank count is not a power of two or a game writes a bank number too large.
+uint32_t Prg8kCount(const Console& c) {
+    return c.cart.prg ? c.cart.prgSize / k8k : 0;
+}
+uint32_t Chr1kCount(const Console& c) {
+    return c.cart.chr ? c.cart.chrSize / k1k : 0;
+}
+
+void SetPrgWindow(Console& c, int window, uint32_t piece8k) {
+    c.bankTable[window] = c.cart.prg + (piece8k % Prg8kCount(c)) * k8k;
+}
+
+void SetChrPage(Console& c, int page, uint32_t piece1k) {
+    const uint32_t n = piece1k % Chr1kCount(c);
+    MapChrPage(c, page & 7, c.cart.chr + n * k1k, c.cart.chrCache.data() + n * 4 * k1k);
+}
+
+}  // namespace
+
+ConsoleHook SelectBoard(uint32_t mapper) {
+    switch (mapper) {
+        case 0:
+            return NromPowerUp;
+        case 2:
+            return UnromPowerUp;
+        case 3:
+            return CnromPowerUp;
+        case 7:
+            return AoromPowerUp;
+        case 8:
+            return Mapper8PowerUp;
+        case 11:
+            return ColorDreamsPowerUp;
+        case 34:
+            return Nina1PowerUp;
+        case 66:
+            return GnromPowerUp;
+        case 70:
+        case 152:
+            return Mapper70PowerUp;
+        case 71:
+            return CamericaPowerUp;
+        case 79:
+            return Mapper79PowerUp;
+        case 113:
+            return Mapper113PowerUp;
+        case 225:
+            return Mapper225PowerUp;
+        case 234:
+            return Mapper234PowerUp;
+        default:
+            return nullptr;
+    }
+}
+
+const char* BoardNameForMapper(uint32_t mapper) {
+    struct Entry {
+        uint32_t mapper;
+        const char* name;
+    };
+    static constexpr Entry kNames[] = {
+        {0, "NROM"},         {1, "MMC1"},          {2, "UNROM"},         {3, "CNROM"},
+        {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
+        {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
+        {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
+        {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
+        {71, "Camerica"},
+    };
+    for (const Entry& e : kNames) {
+        if (e.mapper == mapper) return e.name;
+    }
+    return nullptr;
+}
+
+void MapChrRam(Console& c) {
+    CartridgeImage& cart = c.cart;
+    if (cart.chrRam.empty()) cart.chrRam.assign(k8k, 0);
+    if (cart.chrRamPixels.empty()) cart.chrRamPixels.assign(4 * k8k, 0);
+    for (int page = 0; page < 8; ++page) {
+        MapChrPage(c, page, cart.chrRam.data() + page * k1k,
+                   cart.chrRamPixels.data() + page * 4 * k1k);
+    }
+    // Pattern memory is RAM now, also on boards that ignore the CHR ROM their image carries, so
+    // the game can fill it through $2007.
+    c.ppu.hasChrRom = false;
+}
+
+void MapPrg8k(Console& c, int window, uint32_t bank) {
+    if (window < 3 || window > 7 || Prg8kCount(c) == 0) return;
+    SetPrgWindow(c, window, bank & ((c.cart.prgMask * 2 + 1) & 0xFF));
+}
+
+void MapPrg16k(Console& c, int window, uint32_t bank) {
+    if (window < 3 || window > 6 || Prg8kCount(c) == 0) return;
+    const uint32_t n = bank & c.cart.prgMask;
+    SetPrgWindow(c, window, n * 2);
+    SetPrgWindow(c, window + 1, n * 2 + 1);
+}
+
+void MapPrg32k(Console& c, uint32_t bank) {
+    if (Prg8kCount(c) == 0) return;
+    const uint32_t n = bank & (c.cart.prgMask >> 1);
+    for (int i = 0; i < 4; ++i) SetPrgWindow(c, 4 + i, n * 4 + i);
+}
+
+uint32_t LastPrg16k(const Console& c) {
+    return (c.cart.prgBanks - 1) & c.cart.prgMask;
+}
+
+uint32_t LastPrg8k(const Console& c) {
+    return (c.cart.prgBanks * 2 - 1) & ((c.cart.prgMask * 2 + 1) & 0xFF);
+}
+
+void MapChr1k(Console& c, int page, uint32_t bank) {
+    if (Chr1kCount(c) == 0) return;
+    SetChrPage(c, page, bank & ((c.cart.chrMask * 8 + 7) & 0xFF));
+}
+
+void MapChr2k(Console& c, int page, uint32_t bank) {
+    if (Chr1kCount(c) == 0) return;
+    const uint32_t n = bank & ((c.cart.chrMask * 4 + 3) & 0xFF);
+    for (int i = 0; i < 2; ++i) SetChrPage(c, page + i, n * 2 + i);
+}
+
+void MapChr4k(Console& c, int page, uint32_t bank) {
+    if (Chr1kCount(c) == 0) return;
+    const uint32_t n = bank & ((c.cart.chrMask * 2 + 1) & 0xFF);
+    for (int i = 0; i < 4; ++i) SetChrPage(c, page + i, n * 4 + i);
+}
+
+void MapChr8k(Console& c, uint32_t bank) {
+    if (Chr1kCount(c) == 0) return;
+    const uint32_t n = bank & c.cart.chrMask;
+    for (int i = 0; i < 8; ++i) SetChrPage(c, i, n * 8 + i);
+}
+
+void InstallWriteHandler(Console& c, uint32_t first, uint32_t last, WriteHandler handler) {
+    for (uint32_t a = first; a <= last && a < 0x10000; ++a) c.writeHandlers[a] = handler;
+}
+
+void InstallReadHandler(Console& c, uint32_t first, uint32_t last, ReadHandler handler) {
+    for (uint32_t a = first; a <= last && a < 0x10000; ++a) c.readHandlers[a] = handler;
+}
+
+}  // namespace quil

@@ -1,0 +1,113 @@
+#include "core/rom_loader.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "core/battery_ram.h"
+#include "core/cartridge.h"
+#include "core/power_up.h"
+
+namespace quil {
+
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+void Status(RomLoadHost& host, const std::string& text) {
+    if (host.setStatusText) host.setStatusText(0, text);
+}
+
+void CloseRunning(Console& c, RomLoadHost& host) {
+    if (host.closeRunning) {
+        host.closeRunning(c);
+        return;
+    }
+    if (c.cart.loaded() && !c.cart.nsfMode && (c.cart.flags & kFlagBattery)) SaveBatteryRam(c);
+    UnloadCartridgeImage(c);
+}
+
+}  // namespace
+
+uint32_t RegionForPath(const std::string& path, int regionSetting) {
+    if (regionSetting == kRegionNtsc || regionSetting == kRegionPal) {
+        return static_cast<uint32_t>(regionSetting);
+    }
+    const std::string lower = Lower(path);
+    for (const char* tag : {"(e)", "(f)", "(a)", "(i)", "(g)", "(sw)"}) {
+        if (lower.find(tag) != std::string::npos) return kRegionPal;
+    }
+    return kRegionNtsc;
+}
+
+bool LoadRomFile(Console& c, RomLoadHost& host, const std::string& path, bool start) {
+    if (path.size() < 5) return false;
+    CloseRunning(c, host);
+
+    const std::string fileName = FileNameOf(path);
+    const size_t dot = fileName.find_last_of('.');
+    const std::string extension = dot == std::string::npos ? "" : Lower(fileName.substr(dot));
+    const std::string loadedText = "Loaded - [ " + fileName + " ]";
+
+    if (extension == ".nsf") {
+        if (!host.loadNsf || !host.loadNsf(c, path)) {
+            Status(host, "Error: Failed to load NSF");
+            return false;
+        }
+        c.cart.nsfMode = 1;
+        Status(host, loadedText);
+        if (host.start) host.start(c, true);
+        if (host.loaded) host.loaded(path, true);
+        return true;
+    }
+
+    c.cart.nsfMode = 0;
+    if (extension != ".nes" && extension != ".zip") {
+        Status(host, "Error: Unknown file extension");
+        return false;
+    }
+    c.cart.region = RegionForPath(path, host.regionSetting);
+    c.cart.romBaseName = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+    c.cart.stateFileName = c.cart.romBaseName + ".qst";
+
+    switch (LoadCartridgeImage(c, path, host.applyIps)) {
+        case LoadResult::kLoaded:
+            break;
+        case LoadResult::kBoardUnsupported:
+            Status(host, "Error: Mapper #" + std::to_string(c.cart.mapper()) + " unsupported");
+            return false;
+        case LoadResult::kMissingOrCorrupt:
+            Status(host, "Error: file missing or corrupt");
+            return false;
+    }
+
+    if (host.loadCheats) host.loadCheats(c);
+    if (!start) return true;
+
+    PowerUp(c, kPowerUp);
+    if (host.start) host.start(c, false);
+    Status(host, loadedText);
+    if (host.loaded) host.loaded(path, false);
+    return true;
+}
+
+bool LoadRomFileHeadless(Console& c, const std::string& path, std::FILE* out, int regionSetting,
+                         bool applyIps) {
+    RomLoadHost host;
+    host.regionSetting = regionSetting;
+    host.applyIps = applyIps;
+    host.setStatusText = [out](int, const std::string& text) {
+        if (out) std::fprintf(out, "%s\n", text.c_str());
+    };
+    return LoadRomFile(c, host, path, true);
+}
+
+}  // namespace quil
