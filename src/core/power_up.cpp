@@ -3,6 +3,7 @@
 #include "cheats/rom_patches.h"
 #include "core/battery_ram.h"
 #include "core/bus.h"
+#include "core/cartridge.h"
 #include "ppu/ppu.h"
 #include "sound/apu.h"
 
@@ -19,6 +20,8 @@ uint16_t ResetVector(const Console& c) {
 
 void PowerUp(Console& c, int mode) {
     InstallBusHandlers(c, mode == kPowerUp);
+    // Clearing save RAM would wipe a trainer copied there at load; put it back.
+    if (mode == kPowerUp) CopyTrainerToSaveRam(c);
     const uint32_t flags = c.cart.flags;
     ResetPpu(c,
              (flags & kFlagFourScreen) ? kMirrorFourScreen : static_cast<int>((flags >> 8) & 31));
