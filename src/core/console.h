@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/cartridge_image.h"
 #include "ppu/ppu_state.h"
@@ -71,6 +72,10 @@ struct Console {
 
     // Loop state owned by the emulation loop: set from the region when a run starts.
     bool isPal = false;
+
+    // Folder of battery files and quick-slot states (the resolved "Saves" setting); empty until
+    // the host sets it, which keeps battery files off disk (tests, tools without a home folder).
+    std::string saveFolder;
 };
 
 }  // namespace quil
