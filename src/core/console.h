@@ -16,6 +16,7 @@
 namespace quil {
 
 struct Console;
+struct CheatList;
 
 using ReadHandler = uint8_t (*)(Console&, uint16_t address);
 using WriteHandler = void (*)(Console&, uint16_t address, uint8_t value);
@@ -71,6 +72,9 @@ struct Console {
 
     // Loop state owned by the emulation loop: set from the region when a run starts.
     bool isPal = false;
+
+    // The loaded game's cheats, owned by the host (see AttachCheatList); none when null.
+    CheatList* cheats = nullptr;
 };
 
 }  // namespace quil
