@@ -43,6 +43,15 @@ bool ReadOptions(std::string_view text, std::vector<CheatOption>& options) {
     return true;
 }
 
+// Codes of 6 or 8 Game Genie letters separated by '-' (however many).
+bool IsGameGenieText(std::string_view text) {
+    for (std::string_view token : Split(text, '-')) {
+        if (token.size() != 6 && token.size() != 8) return false;
+        if (token.find_first_not_of(kGameGenieLetters) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
 std::string Hex(const char* format, unsigned a, unsigned b = 0) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, format, a, b);
@@ -59,16 +68,14 @@ std::string CutText(std::string_view text, size_t limit) {
 }
 
 bool DecodeGameGenie(std::string_view text, std::vector<GameGeniePatch>* patches, size_t* count) {
+    if (!IsGameGenieText(text)) return false;
     const std::vector<std::string_view> tokens = Split(text, '-');
     if (tokens.size() > kMaxCheatCodes) return false;
     std::vector<GameGeniePatch> decoded;
     for (std::string_view token : tokens) {
-        if (token.size() != 6 && token.size() != 8) return false;
         unsigned d[8] = {};
         for (size_t i = 0; i < token.size(); ++i) {
-            const size_t v = kGameGenieLetters.find(token[i]);
-            if (v == std::string_view::npos) return false;
-            d[i] = static_cast<unsigned>(v);
+            d[i] = static_cast<unsigned>(kGameGenieLetters.find(token[i]));
         }
         GameGeniePatch patch;
         patch.text = std::string(token);
@@ -98,11 +105,12 @@ std::optional<CheatEntry> ParseCheat(std::string_view codeLine, std::string_view
     const std::string_view codes = codeLine.substr(0, comma);
 
     CheatEntry entry;
-    // A valid Game Genie text is taken as such before the raw shape is looked for: the
-    // non-backtracking search finds "????-??" inside some runs of several Game Genie codes
-    // (an 8-, 8- and 6-letter code followed by another), which would misread them as RAM codes.
-    if (DecodeGameGenie(codes, &entry.patches)) {
+    // Game Genie text is recognised before the raw shape is looked for: the search for
+    // "????-??" finds it inside many runs of Game Genie codes (five 6-letter codes, or 8-, 8-,
+    // 6- and 6-letter codes), which would misread them as a RAM code.
+    if (IsGameGenieText(codes)) {
         entry.kind = kCheatGameGenie;
+        if (!DecodeGameGenie(codes, &entry.patches)) return std::nullopt;
     } else if (WildcardMatch("?\?\?\?-?\?", codes) == 1) {
         if (options.empty()) {
             entry.kind = kCheatRaw;
