@@ -91,7 +91,8 @@ std::string CheatStateKey(std::string_view name) {
     const auto first = std::find_if_not(key.begin(), key.end(), IsBlank);
     key.erase(key.begin(), first);
     while (!key.empty() && IsBlank(key.back())) key.pop_back();
-    if (key.empty() || key.front() == ';' || key.front() == '[') key.insert(0, "_");
+    if (key.empty() || key.front() == ';' || key.front() == '[')
+        return std::string("_").append(key);
     return key;
 }
 

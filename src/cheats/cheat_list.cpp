@@ -8,12 +8,39 @@
 namespace quil {
 namespace {
 
+// Rebuilds the RAM code plan and the counts; the caller holds the mutex.
 void Recount(CheatList& list) {
     uint32_t rom = 0;
-    for (const auto& e : list.entries) rom += e->kind == kCheatGameGenie ? 1 : 0;
+    std::vector<RamCode> codes;
+    for (const auto& e : list.entries) {
+        if (e->kind == kCheatGameGenie) {
+            ++rom;
+        } else if (e->enabled) {
+            for (RamCode code : e->codes) {
+                if (code.address < 0x2000) code.address &= kRamSize - 1;
+                codes.push_back(code);
+            }
+        }
+    }
+    // Keep the last code of each address, in order.
+    std::vector<bool> seen(0x10000);
+    list.ramPlan.clear();
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+        if (seen[it->address]) continue;
+        seen[it->address] = true;
+        list.ramPlan.push_back(*it);
+    }
+    std::reverse(list.ramPlan.begin(), list.ramPlan.end());
+    std::stable_sort(list.ramPlan.begin(), list.ramPlan.end(),
+                     [](RamCode a, RamCode b) { return a.address >> 13 < b.address >> 13; });
+    size_t at = 0;
+    for (uint32_t w = 0; w < 8; ++w) {
+        list.ramPlanStart[w] = static_cast<uint32_t>(at);
+        while (at < list.ramPlan.size() && list.ramPlan[at].address >> 13 == w) ++at;
+    }
+    list.ramPlanStart[8] = static_cast<uint32_t>(at);
     list.romCheatCount.store(rom, std::memory_order_relaxed);
-    list.ramCheatCount.store(static_cast<uint32_t>(list.entries.size()) - rom,
-                             std::memory_order_relaxed);
+    list.ramCodeCount.store(static_cast<uint32_t>(list.ramPlan.size()), std::memory_order_relaxed);
 }
 
 // Runs change with the patches lifted, then applies the enabled ones again and recounts.
@@ -87,6 +114,7 @@ void SetCheatEnabled(CheatList& list, CheatEntry* entry, bool enabled) {
 void SetCheatValue(CheatList& list, CheatEntry* entry, uint8_t value) {
     std::lock_guard lock(list.mutex);
     if (!entry->codes.empty()) entry->codes[0].value = value;
+    Recount(list);
 }
 
 void SetCheatEntries(CheatList& list, std::vector<std::unique_ptr<CheatEntry>> entries) {

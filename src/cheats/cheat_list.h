@@ -1,6 +1,7 @@
 // The cheats of the loaded game, shared by the emulation thread, the dialogs and the search.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,19 +30,26 @@ struct CheatList {
     bool changed = false;
     // The console whose memory the patches live in; set by AttachCheatList.
     Console* console = nullptr;
-    // Number of RAM cheats (kinds 0-2) and Game Genie cheats in entries, kept by the functions
-    // below so the per-slice and per-switch hooks return at once without taking the lock.
-    std::atomic<uint32_t> ramCheatCount{0};
+    // The codes ApplyRamCheats writes, rebuilt by the functions below at every change: those of
+    // the enabled RAM cheats (kinds 0-2), keeping only the last code for each address (the
+    // bytes end up the same), with console RAM addresses folded to $0000-$07FF, grouped by
+    // window: the codes of window w are ramPlan[ramPlanStart[w] .. ramPlanStart[w + 1]).
+    std::vector<RamCode> ramPlan;
+    std::array<uint32_t, 9> ramPlanStart{};
+    // Sizes the per-slice and per-switch hooks look at to return at once, without the lock,
+    // when there is nothing to do.
+    std::atomic<uint32_t> ramCodeCount{0};
     std::atomic<uint32_t> romCheatCount{0};
 };
 
 // Links console and list both ways (c.cheats and list.console).
 void AttachCheatList(Console& c, CheatList& list);
 
-// The functions below take the list's mutex. Those that add, remove or change cheats lift every
-// applied Game Genie patch first and apply the enabled ones again afterwards, so a cheat that is
-// switched off or removed leaves the PRG memory as it was, and one switched on takes effect at
-// once rather than at the next bank switch.
+// The functions below take the list's mutex. Change cheats only through them (never by writing
+// an entry's fields): they keep the plan of RAM codes and the applied patches in step. Those that
+// add, remove or change cheats lift every applied Game Genie patch first and apply the enabled ones
+// again afterwards, so a cheat that is switched off or removed leaves the PRG memory as it was, and
+// one switched on takes effect at once rather than at the next bank switch.
 
 // Appends entry and returns its place in the list.
 CheatEntry* AppendCheat(CheatList& list, CheatEntry entry);

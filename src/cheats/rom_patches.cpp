@@ -80,22 +80,23 @@ void ApplyRomPatches(Console& c) {
 
 void ApplyRamCheats(Console& c) {
     CheatList* list = c.cheats;
-    if (list == nullptr || list->ramCheatCount.load(std::memory_order_relaxed) == 0) return;
+    if (list == nullptr || list->ramCodeCount.load(std::memory_order_relaxed) == 0) return;
     std::lock_guard lock(list->mutex);
-    const uint8_t* empty = c.emptyWindow.data();
     const uint8_t* rom = c.cart.image.data();
     const size_t romSize = c.cart.image.size();
-    for (const auto& e : list->entries) {
-        const CheatEntry& entry = *e;
-        if (!entry.enabled || entry.kind == kCheatGameGenie) continue;
-        for (const RamCode& code : entry.codes) {
-            const uint32_t w = code.address >> 13;
-            uint8_t* base = c.bankTable[w];
-            // A RAM code never writes the empty window nor the game's image: a byte written
-            // there would outlive the cheat.
-            if (base == empty || base == nullptr || Within(base, rom, romSize)) continue;
-            base[code.address & c.windowMask[w]] = code.value;
+    const RamCode* codes = list->ramPlan.data();
+    for (int w = 0; w < 8; ++w) {
+        const RamCode* code = codes + list->ramPlanStart[w];
+        const RamCode* const end = codes + list->ramPlanStart[w + 1];
+        uint8_t* const base = c.bankTable[w];
+        // A RAM code never writes the empty window nor the game's image: a byte written there
+        // would outlive the cheat.
+        if (code == end || base == nullptr || base == c.emptyWindow.data() ||
+            Within(base, rom, romSize)) {
+            continue;
         }
+        const uint32_t mask = c.windowMask[w];
+        for (; code != end; ++code) base[code->address & mask] = code->value;
     }
 }
 

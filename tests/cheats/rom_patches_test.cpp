@@ -66,6 +66,13 @@ TEST(RamCheats, StoreThroughTheWindowsThatHoldMemoryOnly) {
     int changed = 0;
     for (uint8_t b : t.c->ram) changed += b != 0x11;
     EXPECT_EQ(changed, 3);
+
+    // Codes for one byte, through a mirror or not: the last in list order wins.
+    t.Add("0300-01;0B00-02,Mirror");
+    t.Add("0B01-03;0301-04,Direct");
+    ApplyRamCheats(*t.c);
+    EXPECT_EQ(t.c->ram[0x300], 0x02);
+    EXPECT_EQ(t.c->ram[0x301], 0x04);
 }
 
 TEST(RamCheats, HoldTheirValueUntilSwitchedOff) {
