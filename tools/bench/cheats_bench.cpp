@@ -2,7 +2,7 @@
 // empty list and with 128 cheats (the most the cheat database holds) of 1, 31 (the most a
 // 255-character code line holds) and 255 (the most a cheat holds) codes each, all switched on.
 //
-// Usage: quil-bench [calls]   (default 2000000)
+// Usage: quil-bench-cheats [calls]   (default 2000000)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
