@@ -148,7 +148,8 @@ bool SaveGameCheats(CheatList& list, const CartridgeImage& cart, const fs::path&
             s.options = LineSafe(text.options);
             s.stateKey = CheatStateKey(e->name);
             if (e->enabled) {
-                s.state = e->kind == kCheatValueList ? e->codes[0].value * 2 + 1 : 1;
+                const bool valueList = e->kind == kCheatValueList && !e->codes.empty();
+                s.state = valueList ? e->codes[0].value * 2 + 1 : 1;
             }
             stored.push_back(std::move(s));
         }

@@ -38,7 +38,11 @@ void RemoveRomPatchesLocked(Console& c, CheatList& list) {
         if (entry.kind != kCheatGameGenie) continue;
         for (auto p = entry.patches.rbegin(); p != entry.patches.rend(); ++p) {
             if (!p->applied) continue;
-            if (IsPatchable(c, p->appliedAt)) *p->appliedAt = p->saved;
+            // Only a byte that still holds the patch gets its old value back: one that changed
+            // since (PRG RAM written by the game, an image loaded anew) is not ours any more.
+            if (IsPatchable(c, p->appliedAt) && *p->appliedAt == p->value) {
+                *p->appliedAt = p->saved;
+            }
             p->applied = 0;
             p->appliedAt = nullptr;
         }

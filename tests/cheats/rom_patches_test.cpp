@@ -236,6 +236,17 @@ TEST(RomPatches, PatchesSharingAByteComeOffInReverse) {
     EXPECT_TRUE(t.ImageUntouched());
 }
 
+TEST(RomPatches, LeaveBytesThatChangedSinceAlone) {
+    CheatConsole t;
+    t.Add("GOSSIP,Gossip");
+    ASSERT_EQ(t.Read(0xD1DD), 0x14);
+    // PRG RAM written by the game, or an image loaded anew over the same memory.
+    t.Prg(2)[0x11DD] = 0x99;
+    RemoveRomPatches(*t.c);
+    EXPECT_EQ(t.Read(0xD1DD), 0x99);
+    EXPECT_EQ(t.list.entries[0]->patches[0].applied, 0);
+}
+
 TEST(RomPatches, NeverWriteTheEmptyWindow) {
     CheatConsole t;
     t.c->bankTable[4] = t.c->emptyWindow.data();
