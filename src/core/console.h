@@ -17,6 +17,7 @@
 namespace quil {
 
 struct Console;
+struct CheatList;
 
 using ReadHandler = uint8_t (*)(Console&, uint16_t address);
 using WriteHandler = void (*)(Console&, uint16_t address, uint8_t value);
@@ -76,6 +77,9 @@ struct Console {
     // Folder of battery files and quick-slot states (the resolved "Saves" setting); empty until
     // the host sets it, which keeps battery files off disk (tests, tools without a home folder).
     std::string saveFolder;
+
+    // The loaded game's cheats, owned by the host (see AttachCheatList); none when null.
+    CheatList* cheats = nullptr;
 };
 
 }  // namespace quil
