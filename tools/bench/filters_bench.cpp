@@ -2,7 +2,7 @@
 // synthetic NES-like frame. With --png DIR it also writes the frame through every method as
 // PNG files into DIR, to look at.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -27,16 +27,22 @@ struct Picture {
     long Pitch() const { return width * 4L; }
 };
 
+// The calling thread's processor time in milliseconds: unlike the wall clock it leaves out the
+// time other programs take from this one on a busy machine.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Milliseconds per call: the best of several timed batches (the least disturbed by other work).
 double TimePerFrame(const std::function<void()>& run, int frames) {
     run();  // warm up
     double best = 1e9;
     for (int batch = 0; batch < 5; ++batch) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadMs();
         for (int i = 0; i < frames; ++i) run();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / frames);
+        best = std::min(best, (ThreadMs() - start) / frames);
     }
     return best;
 }
@@ -55,16 +61,35 @@ int Run(int argc, char** argv) {
         }
     }
 
-    // The frame as the renderer leaves it: NES colour indices, and the 256x240 render buffer
-    // in host pixels; the filters read rows 8-231 of either.
-    const IndexFrame indices = MakeSyntheticFrame();
-    const auto palette = NesNtscPalette(nes_ntsc_rgb);
-    Picture render(256, 240);
-    for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 256; ++x) render.pixels[y * 256 + x] = palette[indices[y][x] & 63];
+    // The frames as the renderer leaves them: NES colour indices, and the 256x240 render
+    // buffer in host pixels; the filters read rows 8-231 of either. "scene" is the synthetic
+    // game-like picture, "noise" a worst case of random colours where every pixel is an edge.
+    auto rgbState = std::make_unique<NesNtscState>();
+    nes_ntsc_init(rgbState.get(), &nes_ntsc_rgb);
+    const auto palette = NesNtscPalette(*rgbState);
+    IndexFrame frames2[2] = {MakeSyntheticFrame(), {}};
+    uint32_t seed = 12345;
+    for (auto& row : frames2[1]) {
+        for (auto& p : row) {
+            seed = seed * 1664525u + 1013904223u;
+            p = static_cast<uint8_t>(seed >> 26);
+        }
     }
-    const uint32_t* picture = render.pixels.data() + kPictureFirstRow * 256;
-    const uint8_t* pictureIndices = indices[kPictureFirstRow].data();
+    Picture renders[2] = {Picture(256, 240), Picture(256, 240)};
+    for (int f = 0; f < 2; ++f) {
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                renders[f].pixels[y * 256 + x] = palette[frames2[f][y][x] & 63];
+            }
+        }
+    }
+    int current = 0;  // the frame the methods read
+    const uint32_t* pictures[2] = {renders[0].pixels.data() + kPictureFirstRow * 256,
+                                   renders[1].pixels.data() + kPictureFirstRow * 256};
+    const uint8_t* pictureIndices[2] = {frames2[0][kPictureFirstRow].data(),
+                                        frames2[1][kPictureFirstRow].data()};
+    const uint32_t* const* picture = &pictures[0];
+    const int* which = &current;
 
     struct Method {
         std::string name;
@@ -75,17 +100,19 @@ int Run(int argc, char** argv) {
     for (int n = 2; n <= 4; ++n) {
         methods.push_back(
             {"nearest" + std::to_string(n) + "x", Picture(256 * n, 224 * n), [=](Picture& o) {
-                 PointScale(picture, 1024, 256, 224, o.pixels.data(), o.Pitch(), o.width, o.height);
+                 PointScale(picture[*which], 1024, 256, 224, o.pixels.data(), o.Pitch(), o.width,
+                            o.height);
              }});
     }
     methods.push_back({"super2xsai", Picture(512, 448), [=](Picture& o) {
-                           Super2xSaI(picture, 1024, 32, o.pixels.data(), o.Pitch(), 256, 224);
+                           Super2xSaI(picture[*which], 1024, 32, o.pixels.data(), o.Pitch(), 256,
+                                      224);
                        }});
     for (int n = 2; n <= 4; ++n) {
         methods.push_back(
             {"hq" + std::to_string(n) + "x", Picture(256 * n, 224 * n), [=](Picture& o) {
                  hqxInit();
-                 HqxScale(n, picture, 1024, o.pixels.data(), o.Pitch(), 256, 224);
+                 HqxScale(n, picture[*which], 1024, o.pixels.data(), o.Pitch(), 256, 224);
              }});
     }
     const std::pair<const char*, const NesNtscSetup*> presets[] = {
@@ -101,22 +128,26 @@ int Run(int argc, char** argv) {
         states.push_back(state);
         auto phase = std::make_shared<int>(0);
         methods.push_back({name, Picture(604, 224), [=](Picture& o) {
-                               nes_ntsc_blit(state.get(), pictureIndices, 256, *phase, 256, 224,
-                                             o.pixels.data(), o.Pitch());
+                               nes_ntsc_blit(state.get(), pictureIndices[*which], 256, *phase, 256,
+                                             224, o.pixels.data(), o.Pitch());
                                *phase ^= 1;
                            }});
     }
 
-    std::printf("%-16s %8s   (per frame of 256x224, best of 5 x %d frames)\n", "filter", "ms",
-                frames);
+    std::printf("%-16s %8s %8s   (processor ms per 256x224 frame, best of 5 x %d)\n", "filter",
+                "scene", "noise", frames);
     for (Method& m : methods) {
-        const double ms = TimePerFrame([&] { m.run(m.out); }, frames);
-        std::printf("%-16s %8.3f   (%4.0f%% of a 60 Hz frame)\n", m.name.c_str(), ms,
-                    ms / (1000.0 / 60) * 100);
+        double ms[2];
+        for (current = 0; current < 2; ++current) {
+            ms[current] = TimePerFrame([&] { m.run(m.out); }, frames);
+        }
+        std::printf("%-16s %8.3f %8.3f   (%4.1f%% of a 60 Hz frame at worst)\n", m.name.c_str(),
+                    ms[0], ms[1], std::max(ms[0], ms[1]) / (1000.0 / 60) * 100);
     }
+    current = 0;
 
     if (!pngDir.empty()) {
-        bool ok = WritePng(pngDir + "/source.png", 256, 224, picture, 1024);
+        bool ok = WritePng(pngDir + "/source.png", 256, 224, pictures[0], 1024);
         for (Method& m : methods) {
             m.run(m.out);
             ok &= WritePng(pngDir + "/" + m.name + ".png", m.out.width, m.out.height,

@@ -93,14 +93,15 @@ double ClippedArea(const CutLine& l, double x0, double y0, double x1, double y1)
     return area < 0 ? -area / 2 : area / 2;
 }
 
-// weight[scale - 2][corner][cut][sub-pixel]: the part (of 256) of each output sub-pixel that the
-// cut-off region covers; `touched` lists the sub-pixels with a nonzero part.
+// The output sub-pixels that a corner's cut-off region covers, with the part (of 256) covered:
+// cuts[scale - 2][corner][cut].
+struct CoveredSubPixels {
+    uint8_t count;
+    uint8_t row[16], column[16];
+    uint16_t weight[16];
+};
 struct CoverageTables {
-    uint16_t weight[3][4][kCutCount][16];
-    struct Touched {
-        uint8_t count;
-        uint8_t sub[16];
-    } touched[3][4][kCutCount];
+    CoveredSubPixels cuts[3][4][kCutCount];
 };
 
 CoverageTables BuildCoverage() {
@@ -119,9 +120,11 @@ CoverageTables BuildCoverage() {
                         const double x0 = -0.5 + mx * sub, y0 = -0.5 + my * sub;
                         const double a = ClippedArea(kCutLines[cut], x0, y0, x0 + sub, y0 + sub);
                         const auto w = static_cast<uint16_t>(a / (sub * sub) * 256.0 + 0.5);
-                        t.weight[scale - 2][corner][cut][sy * scale + sx] = w;
-                        auto& list = t.touched[scale - 2][corner][cut];
-                        if (w) list.sub[list.count++] = static_cast<uint8_t>(sy * scale + sx);
+                        if (w == 0) continue;
+                        CoveredSubPixels& list = t.cuts[scale - 2][corner][cut];
+                        list.row[list.count] = static_cast<uint8_t>(sy);
+                        list.column[list.count] = static_cast<uint8_t>(sx);
+                        list.weight[list.count++] = w;
                     }
                 }
             }
@@ -136,7 +139,7 @@ const CoverageTables& Coverage() {
 }
 
 // The neighbours of each corner: V beside it in the row, H above or below, D diagonal, the
-// next pixels along V's column and H's row away from the corner, and the five others.
+// five others, and the row and column neighbours on the far side of the centre.
 struct CornerShape {
     uint8_t v, h, d, opposite;
     uint8_t oppositeV;  // the row neighbour on the other side (for the run along H)
@@ -158,28 +161,54 @@ struct PairSims {
     uint8_t vRun[4];  // V with the next pixel along its column, away from the corner
 };
 
-inline int PopCount(uint8_t v) {
+constexpr int PopCount(uint8_t v) {
     int n = 0;
     for (; v; v &= v - 1) ++n;
     return n;
 }
 
-// Decides the cut of each corner from the similarity bits and the pair similarities.
-void DecideCuts(uint8_t mask, const PairSims& p, Cut cuts[4]) {
-    for (int k = 0; k < 4; ++k) {
-        const CornerShape& s = kCorners[k];
-        Cut cut = kNone;
-        if (!(mask & (s.v | s.h))) {
-            const bool diagonal = mask & s.d;
-            if (p.vh[k]) {
-                // An edge crosses this corner, unless the centre and its diagonal neighbour
-                // are the thin line here (few of the other neighbours are like the centre).
-                if (!diagonal || PopCount(mask & s.opposite) >= 4) cut = kRegular;
-            } else if (!diagonal) {
-                cut = kSoft;
+// The cut of a corner from the similarity bits alone, given whether V and H are alike.
+constexpr Cut BaseCut(uint8_t mask, int k, bool vhAlike) {
+    const CornerShape& s = kCorners[k];
+    if (mask & (s.v | s.h)) return kNone;
+    const bool diagonal = mask & s.d;
+    if (vhAlike) {
+        // An edge crosses this corner, unless the centre and its diagonal neighbour are the
+        // thin line here (few of the other neighbours are like the centre).
+        return !diagonal || PopCount(mask & s.opposite) >= 4 ? kRegular : kNone;
+    }
+    return diagonal ? kNone : kSoft;  // three colours meet: round the corner a little
+}
+
+// baseCuts[mask][corner][V alike H].
+struct BaseCuts {
+    Cut cut[256][4][2];
+    constexpr BaseCuts() : cut{} {
+        for (int m = 0; m < 256; ++m) {
+            for (int k = 0; k < 4; ++k) {
+                cut[m][k][0] = BaseCut(static_cast<uint8_t>(m), k, false);
+                cut[m][k][1] = BaseCut(static_cast<uint8_t>(m), k, true);
             }
         }
-        cuts[k] = cut;
+    }
+};
+constexpr BaseCuts kBaseCuts;
+
+// Decides the cut of each corner from the similarity bits and the pair similarities.
+void DecideCuts(uint8_t mask, const PairSims& p, Cut cuts[4]) {
+    const auto& base = kBaseCuts.cut[mask];
+    bool regular = false;
+    for (int k = 0; k < 4; ++k) {
+        cuts[k] = base[k][p.vh[k]];
+        regular |= cuts[k] == kRegular;
+    }
+    if (!regular) return;
+    // A lone pixel (no neighbour alike above, below or beside it) would lose half its area
+    // to four full cuts; keep it a solid dot with its corners rounded a little.
+    if (!(mask & (kN | kS | kW | kE)) && cuts[0] == kRegular && cuts[1] == kRegular &&
+        cuts[2] == kRegular && cuts[3] == kRegular) {
+        cuts[0] = cuts[1] = cuts[2] = cuts[3] = kSoft;
+        return;
     }
     // A regular cut becomes a long one where the edge runs on along one side and the corner
     // at the far end of that side is left whole.
@@ -198,6 +227,14 @@ void DecideCuts(uint8_t mask, const PairSims& p, Cut cuts[4]) {
 
 inline uint32_t Average(uint32_t a, uint32_t b) {
     return (a & b) + (((a ^ b) & 0xFEFEFE) >> 1);
+}
+
+// a * (256 - w) / 256 + b * w / 256, rounded, with red and blue apart from green so that no
+// channel carries into another.
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t rb = (a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w + 0x800080;
+    const uint32_t g = (a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w + 0x8000;
+    return ((rb >> 8) & 0xFF00FF) | ((g >> 8) & 0x00FF00);
 }
 
 // ---- The row walk --------------------------------------------------------------------------
@@ -242,8 +279,7 @@ void PairRowSims(const YuvRow& a, const YuvRow& b, int width,
 template <int kScale>
 void Scale(const uint32_t* src, long srcPitch, uint32_t* dst, long dstPitch, int width,
            int height) {
-    const auto& cover = Coverage().weight[kScale - 2];
-    const auto& touched = Coverage().touched[kScale - 2];
+    const auto& cover = Coverage().cuts[kScale - 2];
     const auto* srcBytes = reinterpret_cast<const uint8_t*>(src);
     auto* dstBytes = reinterpret_cast<uint8_t*>(dst);
     auto srcRow = [&](int y) {
@@ -314,41 +350,31 @@ void Scale(const uint32_t* src, long srcPitch, uint32_t* dst, long dstPitch, int
             const int ox = x * kScale;
             if ((cuts[0] | cuts[1] | cuts[2] | cuts[3]) == kNone) {
                 for (int r = 0; r < kScale; ++r) {
-                    for (int s = 0; s < kScale; ++s) out[r][ox + s] = c;
+                    for (int q = 0; q < kScale; ++q) out[r][ox + q] = c;
                 }
                 continue;
             }
 
+            // Blend each cut-off region's colour, the average of the two neighbours across the
+            // edge, into the sub-pixels it covers.
             const int xl = std::max(x - 1, 0), xr = std::min(x + 1, width - 1);
             const uint32_t n = up[x], s = down[x], w = mid[xl], e = mid[xr];
             const uint32_t outer[4] = {Average(w, n), Average(e, n), Average(w, s), Average(e, s)};
-            // Sum each touched sub-pixel's cut-off parts (red and blue apart from green, so
-            // no channel carries into another), then fill the rest with the centre colour.
-            uint32_t rb[kScale * kScale] = {}, g[kScale * kScale] = {}, used[kScale * kScale] = {};
+            uint32_t block[kScale][kScale];
+            for (int r = 0; r < kScale; ++r) {
+                for (int q = 0; q < kScale; ++q) block[r][q] = c;
+            }
             for (int k = 0; k < 4; ++k) {
                 if (cuts[k] == kNone) continue;
                 const uint32_t o = outer[k];
-                const auto& list = touched[k][cuts[k]];
+                const auto& list = cover[k][cuts[k]];
                 for (int j = 0; j < list.count; ++j) {
-                    const int sub = list.sub[j];
-                    const uint32_t wk = cover[k][cuts[k]][sub];
-                    rb[sub] += (o & 0xFF00FF) * wk;
-                    g[sub] += (o & 0x00FF00) * wk;
-                    used[sub] += wk;
+                    uint32_t& p = block[list.row[j]][list.column[j]];
+                    p = Blend(p, o, list.weight[j]);
                 }
             }
             for (int r = 0; r < kScale; ++r) {
-                for (int q = 0; q < kScale; ++q) {
-                    const int sub = r * kScale + q;
-                    if (used[sub] == 0) {
-                        out[r][ox + q] = c;
-                        continue;
-                    }
-                    const uint32_t wc = used[sub] >= 256 ? 0 : 256 - used[sub];
-                    const uint32_t rbSum = rb[sub] + (c & 0xFF00FF) * wc + 0x800080;
-                    const uint32_t gSum = g[sub] + (c & 0x00FF00) * wc + 0x8000;
-                    out[r][ox + q] = ((rbSum >> 8) & 0xFF00FF) | ((gSum >> 8) & 0x00FF00);
-                }
+                for (int q = 0; q < kScale; ++q) out[r][ox + q] = block[r][q];
             }
         }
     }

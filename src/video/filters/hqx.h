@@ -6,9 +6,9 @@
 // cut-off part takes the colour of the neighbours across the edge: a convex corner whose two
 // side neighbours are alike is cut through the middle of its sides (a 45 degree edge), a
 // corner where the edge runs on along a side is cut by a long shallow line, and a corner
-// where three colours meet is rounded a little. The output sub-pixels receive the cut area
-// that covers them, so thin diagonal lines come out as smooth diagonals and flat areas and
-// straight edges stay as they are.
+// where three colours meet, or a corner of a lone pixel, is rounded a little. The output
+// sub-pixels receive the cut area that covers them, so thin diagonal lines come out as smooth
+// diagonals and flat areas and straight edges stay as they are.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@ const NesNtscSetup nes_ntsc_svideo = {
     0.0, 1.0, 1.0, 0.0, 0.2, 1.0, 0.6, 0.0, 0.0, 0.0, 0, 0, {},
 };
 const NesNtscSetup nes_ntsc_rgb = {
-    0.0, 1.0, 1.0, 0.0, 0.2, 1.0, 0.8, 0.0, 0.0, 0.0, 0, 1, {},
+    0.0, 1.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0, 1, {},
 };
 
 namespace {
@@ -175,14 +175,12 @@ struct Decoder {
 
 Decoder MakeDecoder(const NesNtscSetup& s) {
     Decoder dec;
-    const double artifacts = std::clamp(s.artifacts, 0.0, 1.0);
-    const double bleed = std::clamp(s.bleed, 0.0, 1.0);
-    const double resolution = std::clamp(s.resolution, 0.0, 1.0);
-    const double sharpness = std::clamp(s.sharpness, -1.0, 1.0);
     dec.direct = s.directColour != 0;
-    dec.fringing = dec.direct ? 0.0 : std::clamp(s.fringing, 0.0, 1.0);
-    dec.saturation = std::clamp(s.saturation, 0.0, 3.0);
-    dec.contrast = std::clamp(s.contrast, 0.0, 3.0);
+    dec.fringing = dec.direct ? 0.0 : s.fringing;
+    dec.saturation = s.saturation;
+    dec.contrast = s.contrast;
+    const double artifacts = s.artifacts, bleed = s.bleed;
+    const double resolution = s.resolution, sharpness = s.sharpness;
 
     const Kernel separate = Hann(16 - 10 * resolution);  // luma over its own wire
     const Kernel notch = CycleAverage();
@@ -190,7 +188,7 @@ Decoder MakeDecoder(const NesNtscSetup& s) {
     dec.luma = Sharpen(Mix(separate, 1 - a, notch, a), sharpness);
     dec.lumaChroma = Sharpen(Mix(notch, a, notch, 0.0), sharpness);
     const Kernel chroma = Mix(Hann(24), 1 - bleed, Hann(36), bleed);
-    dec.chroma = dec.direct ? Mix(separate, 1 - bleed, chroma, bleed) : chroma;
+    dec.chroma = dec.direct ? Sharpen(Mix(separate, 1 - bleed, chroma, bleed), sharpness) : chroma;
 
     // Demodulation axes: hue 8 is the colour burst, which the television shows as 180 degrees
     // (the -U axis); the setup's hue turns all colours further.
@@ -252,51 +250,47 @@ Rgb Contribution(const Decoder& dec, const ColourWave& w, int rowPhase, int t, i
     return dec.ToRgb(y, u, v);
 }
 
-inline int Clamp255(int v) {
-    return v < 0 ? 0 : v > 255 ? 255 : v;
+// The setup within the ranges the filter supports.
+NesNtscSetup Supported(const NesNtscSetup& in) {
+    auto fix = [](double v, double lo, double hi, double fallback) {
+        return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+    };
+    NesNtscSetup s = in;
+    s.hue = fix(in.hue, -180, 180, 0);
+    s.saturation = fix(in.saturation, 0, 2, 1);
+    s.contrast = fix(in.contrast, 0, 2, 1);
+    s.brightness = fix(in.brightness, -0.5, 0.5, 0);
+    s.sharpness = fix(in.sharpness, -1, 1, 0);
+    s.gamma = fix(in.gamma, 0.5, 2, 1);
+    s.resolution = fix(in.resolution, 0, 1, 0);
+    s.artifacts = fix(in.artifacts, 0, 1, 0);
+    s.fringing = fix(in.fringing, 0, 1, 0);
+    s.bleed = fix(in.bleed, 0, 1, 0);
+    return s;
 }
 
-inline uint32_t PackRgb(const Rgb& c) {
-    return static_cast<uint32_t>(Clamp255(static_cast<int>(std::lround(c.r))) << 16 |
-                                 Clamp255(static_cast<int>(std::lround(c.g))) << 8 |
-                                 Clamp255(static_cast<int>(std::lround(c.b))));
-}
-
-}  // namespace
-
-std::array<uint32_t, 64> NesNtscPalette(const NesNtscSetup& setup) {
+// Fills the table for a setup and records the lowest and highest channel value a sum of six
+// entries can reach (whatever the picture), before the bias.
+void BuildTable(const NesNtscSetup& setup, NesNtscState* state) {
     const Decoder dec = MakeDecoder(setup);
-    const double brightness = std::clamp(setup.brightness, -1.0, 1.0) * 255;
-    std::array<uint32_t, 64> palette{};
-    for (int c = 0; c < 64; ++c) {
-        Rgb flat = dec.Flat(MakeWave(c, std::clamp(setup.gamma, 0.1, 10.0)));
-        flat.r += brightness;
-        flat.g += brightness;
-        flat.b += brightness;
-        palette[c] = PackRgb(flat);
-    }
-    return palette;
-}
-
-void nes_ntsc_init(NesNtscState* state, const NesNtscSetup* setup) {
-    const Decoder dec = MakeDecoder(*setup);
-    const double gamma = std::clamp(setup->gamma, 0.1, 10.0);
-    const int brightness =
-        static_cast<int>(std::lround(std::clamp(setup->brightness, -1.0, 1.0) * 255));
-    const bool merge = setup->mergeFields != 0;
+    const int brightness = static_cast<int>(std::lround(setup.brightness * 255));
+    const bool merge = setup.mergeFields != 0;
     state->mergeFields = merge ? 1 : 0;
 
-    std::vector<Rgb> taps(kNesNtscRowPhases * kNesNtscOutChunk * kNesNtscTaps);
-    auto tap = [&](int r, int t, int n) -> Rgb& {
-        return taps[(r * kNesNtscOutChunk + t) * kNesNtscTaps + n];
-    };
+    constexpr int kSlots = kNesNtscRowPhases * kNesNtscOutChunk * kNesNtscTaps;
+    std::vector<Rgb> taps(kSlots);
+    auto slot = [](int r, int t, int n) { return (r * kNesNtscOutChunk + t) * kNesNtscTaps + n; };
+    std::vector<std::array<int, 3>> lowest(kSlots, {1 << 30, 1 << 30, 1 << 30});
+    std::vector<std::array<int, 3>> highest(kSlots, {-(1 << 30), -(1 << 30), -(1 << 30)});
+
     for (int c = 0; c < kNesNtscColours; ++c) {
-        const ColourWave wave = MakeWave(c, gamma);
+        const ColourWave wave = MakeWave(c, setup.gamma);
         const Rgb flat = dec.Flat(wave);
         for (int r = 0; r < kNesNtscRowPhases; ++r) {
             for (int t = 0; t < kNesNtscOutChunk; ++t) {
-                for (int n = 0; n < kNesNtscTaps; ++n)
-                    tap(r, t, n) = Contribution(dec, wave, r, t, n);
+                for (int n = 0; n < kNesNtscTaps; ++n) {
+                    taps[slot(r, t, n)] = Contribution(dec, wave, r, t, n);
+                }
             }
         }
         const int target[3] = {static_cast<int>(std::lround(flat.r)),
@@ -308,11 +302,11 @@ void nes_ntsc_init(NesNtscState* state, const NesNtscSetup* setup) {
                 int q[kNesNtscTaps][3];
                 double value[kNesNtscTaps][3];
                 for (int n = 0; n < kNesNtscTaps; ++n) {
-                    Rgb v = tap(r, t, n);
+                    Rgb v = taps[slot(r, t, n)];
                     if (merge) {
                         // The average of this row phase and the next: what two successive
                         // frames show together.
-                        const Rgb& v2 = tap(r2, t, n);
+                        const Rgb& v2 = taps[slot(r2, t, n)];
                         v = {(v.r + v2.r) / 2, (v.g + v2.g) / 2, (v.b + v2.b) / 2};
                     }
                     value[n][0] = v.r, value[n][1] = v.g, value[n][2] = v.b;
@@ -327,7 +321,14 @@ void nes_ntsc_init(NesNtscState* state, const NesNtscSetup* setup) {
                         if (std::abs(value[n][ch]) > std::abs(value[largest][ch])) largest = n;
                     }
                     q[largest][ch] += target[ch] - sum;
-                    q[0][ch] += kNesNtscBias + brightness;
+                    q[0][ch] += brightness;
+                    for (int n = 0; n < kNesNtscTaps; ++n) {
+                        auto& lo = lowest[slot(r, t, n)][ch];
+                        auto& hi = highest[slot(r, t, n)][ch];
+                        lo = std::min(lo, q[n][ch]);
+                        hi = std::max(hi, q[n][ch]);
+                    }
+                    q[0][ch] += kNesNtscBias;
                 }
                 for (int n = 0; n < kNesNtscTaps; ++n) {
                     const int64_t packed = static_cast<int64_t>(q[n][0]) * (1 << 20) +
@@ -336,6 +337,41 @@ void nes_ntsc_init(NesNtscState* state, const NesNtscSetup* setup) {
                 }
             }
         }
+    }
+
+    int low = 0, high = 0;
+    for (int r = 0; r < kNesNtscRowPhases; ++r) {
+        for (int t = 0; t < kNesNtscOutChunk; ++t) {
+            for (int ch = 0; ch < 3; ++ch) {
+                int lo = 0, hi = 0;
+                for (int n = 0; n < kNesNtscTaps; ++n) {
+                    lo += lowest[slot(r, t, n)][ch];
+                    hi += highest[slot(r, t, n)][ch];
+                }
+                low = std::min(low, lo);
+                high = std::max(high, hi);
+            }
+        }
+    }
+    state->sumLow = static_cast<int16_t>(std::max(low, -32768));
+    state->sumHigh = static_cast<int16_t>(std::min(high, 32767));
+}
+
+bool SumsFit(const NesNtscState& state) {
+    return state.sumLow >= -kNesNtscBias && state.sumHigh <= 1023 - kNesNtscBias;
+}
+
+}  // namespace
+
+void nes_ntsc_init(NesNtscState* state, const NesNtscSetup* setup) {
+    NesNtscSetup s = Supported(*setup);
+    // Strong setups (much contrast, saturation or sharpening) can reach sums beyond what the
+    // 10-bit fields hold; tone them down until every sum fits, rather than let colours wrap.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        BuildTable(s, state);
+        if (SumsFit(*state)) return;
+        s.contrast *= 0.9;
+        s.saturation *= 0.9;
     }
 }
 
@@ -371,6 +407,16 @@ inline uint32_t Tap6(const uint32_t* table, const uint16_t* offsets) {
 }
 
 }  // namespace
+
+std::array<uint32_t, 64> NesNtscPalette(const NesNtscState& state) {
+    std::array<uint32_t, 64> palette{};
+    for (int c = 0; c < kNesNtscColours; ++c) {
+        uint32_t sum = 0;
+        for (int n = 0; n < kNesNtscTaps; ++n) sum += state.kernel[0][c][0][n];
+        palette[c] = Unpack(sum);
+    }
+    return palette;
+}
 
 void nes_ntsc_blit(const NesNtscState* state, const uint8_t* input, long inRowBytes, int burstPhase,
                    int inWidth, int inHeight, uint32_t* output, long outPitch) {

@@ -57,6 +57,9 @@ inline constexpr int kNesNtscBias = 384;
 struct NesNtscState {
     uint32_t kernel[kNesNtscRowPhases][kNesNtscColours][kNesNtscOutChunk][kNesNtscTaps];
     int32_t mergeFields;
+    // The lowest and highest channel value any picture can make a sum reach (before the
+    // bias); init keeps them within [-kNesNtscBias, 1023 - kNesNtscBias].
+    int16_t sumLow, sumHigh;
 };
 static_assert(sizeof(NesNtscState) <= kNesNtscStateBytes);
 
@@ -65,7 +68,10 @@ constexpr int NesNtscOutWidth(int inWidth) {
     return (inWidth + kNesNtscInChunk) * kNesNtscOutChunk / kNesNtscInChunk;
 }
 
-// Fills the state for a setup; done once per setup change (a few milliseconds).
+// Fills the state for a setup; done once per setup change (a few milliseconds). Setup values
+// are limited to: hue -180..180, saturation 0..2, contrast 0..2, brightness -0.5..0.5,
+// sharpness -1..1, gamma 0.5..2, the others 0..1; a setup whose sums would not fit the
+// table's fields has its contrast and saturation reduced until they do.
 void nes_ntsc_init(NesNtscState* state, const NesNtscSetup* setup);
 
 // Filters inHeight rows of inWidth NES colour indices (the low 6 bits of each byte; rows
@@ -76,7 +82,8 @@ void nes_ntsc_init(NesNtscState* state, const NesNtscSetup* setup);
 void nes_ntsc_blit(const NesNtscState* state, const uint8_t* input, long inRowBytes, int burstPhase,
                    int inWidth, int inHeight, uint32_t* output, long outPitch);
 
-// The 64 colours a flat area of each NES colour shows through a setup (0x00RRGGBB).
-std::array<uint32_t, 64> NesNtscPalette(const NesNtscSetup& setup);
+// The 64 colours that flat areas of each NES colour show through a state (0x00RRGGBB): the
+// palette the signal simulation makes.
+std::array<uint32_t, 64> NesNtscPalette(const NesNtscState& state);
 
 }  // namespace quil

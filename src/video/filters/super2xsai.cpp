@@ -29,16 +29,37 @@ struct Format15 {
 
 // How the diagonals of a 2x2 block [a b; c d] connect.
 enum Block : uint8_t {
-    kFlat,    // all four alike
-    kMain,    // a-d connected (a line running down to the right)
-    kAnti,    // b-c connected (a line running down to the left)
-    kTie,     // both diagonals match and the surroundings do not tell which one is the line
-    kCorner,  // three alike: the corner of the fourth pixel
-    kNone,    // no diagonal
+    kFlat,  // all four alike
+    kMain,  // a-d connected (a line running down to the right)
+    kAnti,  // b-c connected (a line running down to the left)
+    kTie,   // both diagonals match and the surroundings do not tell which one is the line
+    kNone,  // no diagonal
+    // Three alike: the corner of the odd pixel, at the top left (a), top right (b), bottom
+    // left (c) or bottom right (d).
+    kOddA,
+    kOddB,
+    kOddC,
+    kOddD,
 };
 
-inline bool IsDiagonal(Block b) {
-    return b == kMain || b == kAnti || b == kTie;
+inline bool IsDiagonal(Block k) {
+    return k == kMain || k == kAnti || k == kTie;
+}
+
+// Whether a midpoint between two pixels of a block is blended: where a diagonal line crosses
+// the block, or next to the odd pixel of a corner (which rounds the corner off evenly on
+// both of its sides).
+inline bool BlendTop(Block k) {
+    return IsDiagonal(k) || k == kOddA || k == kOddB;
+}
+inline bool BlendBottom(Block k) {
+    return IsDiagonal(k) || k == kOddC || k == kOddD;
+}
+inline bool BlendLeft(Block k) {
+    return IsDiagonal(k) || k == kOddA || k == kOddC;
+}
+inline bool BlendRight(Block k) {
+    return IsDiagonal(k) || k == kOddB || k == kOddD;
 }
 
 template <typename F>
@@ -84,8 +105,17 @@ void ClassifyRow(const PaddedRow& r0, const PaddedRow& r1, const PaddedRow& r2, 
             }
         } else if (a == d || b == c) {
             // Three alike make a corner, two alike across the block a diagonal line.
-            const bool three = a == b || a == c || d == b || d == c;
-            k = three ? kCorner : a == d ? kMain : kAnti;
+            if (a == b && a == c) {
+                k = kOddD;
+            } else if (b == d && c == d) {
+                k = kOddA;
+            } else if (a == b && b == d) {
+                k = kOddC;
+            } else if (a == c && c == d) {
+                k = kOddB;
+            } else {
+                k = a == d ? kMain : kAnti;
+            }
         }
         out[x + 1] = k;
     }
@@ -123,23 +153,21 @@ void Scale(const void* src, long srcPitch, void* dst, long dstPitch, int width, 
             const uint32_t c = mid[i], e = mid[i + 1], s = down[i], se = down[i + 1];
             const Block here = blk[x + 1], above = blkUp[x + 1], left = blk[x];
 
-            // Midpoints between two different colours blend where a diagonal crosses them and
-            // keep the pixel's own colour along straight edges.
+            // Midpoints between two different colours blend where a diagonal crosses them or
+            // a corner is rounded off, and keep the pixel's own colour along straight edges.
             uint32_t right = c;
-            if (c != e && (IsDiagonal(here) || IsDiagonal(above))) right = Average<F>(c, e);
+            if (c != e && (BlendTop(here) || BlendBottom(above))) right = Average<F>(c, e);
             uint32_t below = c;
-            if (c != s && (IsDiagonal(here) || IsDiagonal(left))) below = Average<F>(c, s);
+            if (c != s && (BlendLeft(here) || BlendRight(left))) below = Average<F>(c, s);
 
             uint32_t centre = c;  // centre of the block [c e; s se]
             switch (here) {
                 case kAnti:
-                    centre = e;
+                case kOddA:
+                    centre = e;  // the line from e to s, or the three around c's corner
                     break;
                 case kTie:
                     centre = Average<F>(c, e);
-                    break;
-                case kCorner:
-                    if (c != e && c != s && c != se) centre = e;  // round off c's corner
                     break;
                 case kNone:
                     if (c != e && c != s && c != se && e != s && e != se && s != se) {

@@ -5,9 +5,11 @@
 // source pixels. Each 2x2 block is classified by its diagonals (pixels of equal colour across
 // it); when both diagonals match, the colour that the surrounding ring of eight pixels holds
 // less often is the thin line and keeps its diagonal connected. A block centre takes the colour
-// of its connected diagonal; a midpoint between two different colours is blended half and half
-// when a diagonal crosses there and keeps the pixel's own colour along straight edges; where no
-// structure is found the block centre is the average of the four.
+// of its connected diagonal, or of the three alike pixels around a corner; a midpoint between
+// two different colours is blended half and half where a diagonal crosses there or next to a
+// corner's odd pixel (so corners round off evenly on both sides), and keeps the pixel's own
+// colour along straight edges; where no structure is found the block centre is the average of
+// the four.
 #pragma once
 
 #include <cstdint>
