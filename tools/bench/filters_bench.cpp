@@ -2,9 +2,9 @@
 // synthetic NES-like frame. With --png DIR it also writes the frame through every method as
 // PNG files into DIR, to look at.
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include "video/filters/nes_ntsc.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -129,6 +130,17 @@ Kernel Mix(const Kernel& a, double wa, const Kernel& b, double wb) {
     return k;
 }
 
+Kernel Scaled(const Kernel& k, double factor) {
+    return Mix(k, factor, k, 0.0);
+}
+
+// The largest offset with a nonzero tap.
+[[maybe_unused]] int Reach(const Kernel& k) {
+    int d = k.half;
+    while (d > 0 && k.At(d) == 0 && k.At(-d) == 0) --d;
+    return d;
+}
+
 // Unsharp masking against a one-cycle blur; keeps the response at zero frequency.
 Kernel Sharpen(const Kernel& h, double amount) {
     return Mix(h, 1 + amount, Convolve(h, Hann(12)), -amount);
@@ -186,9 +198,11 @@ Decoder MakeDecoder(const NesNtscSetup& s) {
     const Kernel notch = CycleAverage();
     const double a = dec.direct ? 0.0 : artifacts;
     dec.luma = Sharpen(Mix(separate, 1 - a, notch, a), sharpness);
-    dec.lumaChroma = Sharpen(Mix(notch, a, notch, 0.0), sharpness);
+    dec.lumaChroma = Sharpen(Scaled(notch, a), sharpness);
     const Kernel chroma = Mix(Hann(24), 1 - bleed, Hann(36), bleed);
-    dec.chroma = dec.direct ? Sharpen(Mix(separate, 1 - bleed, chroma, bleed), sharpness) : chroma;
+    dec.chroma = dec.direct ? Mix(Sharpen(separate, sharpness), 1 - bleed, chroma, bleed) : chroma;
+    assert(Reach(dec.luma) <= kReach && Reach(dec.lumaChroma) <= kReach &&
+           Reach(dec.chroma) <= kReach);
 
     // Demodulation axes: hue 8 is the colour burst, which the television shows as 180 degrees
     // (the -U axis); the setup's hue turns all colours further.
