@@ -105,9 +105,8 @@ void WriteMmc3(Console& c, uint16_t address, uint8_t v) {
     }
 }
 
-}  // namespace
-
-void Mmc3ScanlineHook(Console& c) {
+// The scanline counter, run by the frame loop one eighth into every line.
+void ScanlineHook(Console& c) {
     const PpuState& ppu = c.ppu.state;
     // Clocked only while rendering, on lines 0-240, and not with both pattern tables at $1000.
     if (!(ppu.mask & 0x18) || ppu.scanline > 240) return;
@@ -124,6 +123,8 @@ void Mmc3ScanlineHook(Console& c) {
     if (Load(c, kMmc3IrqEnabled) == 1) RaiseIrq(c);
 }
 
+}  // namespace
+
 void Mmc3PowerUp(Console& c) {
     static constexpr uint8_t kPowerUpBanks[8] = {0, 2, 4, 5, 6, 7, 0, 1};
     for (int i = 0; i < 8; ++i) Bank(c, i) = kPowerUpBanks[i];
@@ -138,7 +139,7 @@ void Mmc3PowerUp(Console& c) {
     } else {
         MapChrRam(c);
     }
-    c.board.scanlineHook = Mmc3ScanlineHook;
+    c.board.scanlineHook = ScanlineHook;
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteMmc3);
 }
 

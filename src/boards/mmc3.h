@@ -6,9 +6,8 @@
 
 namespace quil {
 
+// Maps the power-up banks and installs the write handler and the scanline counter's hook.
 void Mmc3PowerUp(Console& c);
-// The scanline counter; the power-up handler installs it as the board's scanline hook.
-void Mmc3ScanlineHook(Console& c);
 
 // BoardRegisters layout: R0-R7 as bytes, then little-endian u32 fields at these byte offsets.
 inline constexpr int kMmc3Banks = 0;       // R0-R7, one byte each
