@@ -1,6 +1,8 @@
 #include "boards/board.h"
 
 #include "boards/discrete_boards.h"
+#include "boards/mmc1.h"
+#include "boards/mmc3.h"
 #include "ppu/ppu.h"
 
 namespace quil {
@@ -35,10 +37,14 @@ ConsoleHook SelectBoard(uint32_t mapper) {
     switch (mapper) {
         case 0:
             return NromPowerUp;
+        case 1:
+            return Mmc1PowerUp;
         case 2:
             return UnromPowerUp;
         case 3:
             return CnromPowerUp;
+        case 4:
+            return Mmc3PowerUp;
         case 7:
             return AoromPowerUp;
         case 8:
