@@ -534,6 +534,52 @@ TEST(Mmc5, StateFixupRebuildsWindowsAndNametables) {
     EXPECT_EQ(c.ppu.pageTable[10], c.ppu.state.nametableRam.data());
 }
 
+bool Inside(const uint8_t* p, const uint8_t* begin, size_t size) {
+    return p >= begin && p + 0x2000 <= begin + size;
+}
+
+// Whatever the game writes, or a damaged state file leaves in the register block, every window
+// stays inside PRG ROM, save RAM or board RAM, and every pattern row inside the CHR data
+// (AddressSanitizer checks the rows the hooks hand to the renderer).
+TEST(Mmc5, HostileRegistersNeverReachOutsideTheImage) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    for (Ram ram : {kNoRam, k16k, k32k}) {
+        for (uint32_t chrBanks : {0u, 1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "RAM kind " << ram << " CHR " << chrBanks);
+            auto owner = PowerUpMmc5(3, chrBanks, ram);
+            Console& c = *owner;
+            const CartridgeImage& cart = c.cart;
+            test::WriteVideo(c, 0x2000, {0xFD, 0xFE, 0xFF, 0x00, 0x80});
+            for (int round = 0; round < 64; ++round) {
+                for (int i = 0; i < 16; ++i) {
+                    WriteBus(c, static_cast<uint16_t>(0x5100 + (next() & 0x3F)), next());
+                }
+                WriteBus(c, 0x5113 + next() % 5, next());
+                if (round % 8 == 7) {
+                    for (uint8_t& b : c.board.registers) b = next();
+                    c.board.stateFixup(c);
+                }
+                for (int w = 3; w < 8; ++w) {
+                    const uint8_t* p = c.bankTable[w];
+                    ASSERT_TRUE(Inside(p, cart.prg, cart.prgSize) || p == cart.saveRam.data() ||
+                                Inside(p, cart.boardRam.data(), cart.boardRam.size()))
+                        << "window " << w;
+                }
+                for (uint8_t& b : c.ppu.state.oam) b = next();
+                test::SetScroll(c, next() | 0x20, next(), 0);
+                test::Write(c, 0x2001, 0x1E);
+                test::StartFrame(c);
+                test::RenderLine(c, next() % 240);
+                c.board.scanlineHook(c);
+            }
+        }
+    }
+}
+
 // mmc5_irq.s: COUNTS + n holds the interrupts taken in frame n (between NMIs n - 1 and n).
 // Frames 1-4: compare 100, acknowledged at once; 5-8: compare 20, acknowledged only by the
 // fifth interrupt; 9-12: disabled; 13-16: compare 239; 17-20: compare 100, acknowledged at
