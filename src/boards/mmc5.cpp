@@ -4,12 +4,10 @@
 
 #include "boards/board.h"
 #include "boards/mmc5_picture.h"
-#include "core/bus.h"
 #include "core/cpu.h"
-#include "ppu/ppu.h"
 
-// PRG switches on this board are not bracketed for ROM-patch cheats: a Game Genie code applies
-// to the banks mapped at power-up and wherever later bracketed switches leave it.
+// PRG switches on this board are not bracketed for ROM-patch cheats: Game Genie patches stay in
+// the banks they were put into at power-up and do not follow later switches.
 
 namespace quil {
 
