@@ -2,7 +2,9 @@
 
 #include "boards/discrete_boards.h"
 #include "boards/mmc1.h"
+#include "boards/mmc2_mmc4.h"
 #include "boards/mmc3.h"
+#include "boards/mmc5.h"
 #include "ppu/ppu.h"
 
 namespace quil {
@@ -45,10 +47,16 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return CnromPowerUp;
         case 4:
             return Mmc3PowerUp;
+        case 5:
+            return Mmc5PowerUp;
         case 7:
             return AoromPowerUp;
         case 8:
             return Mapper8PowerUp;
+        case 9:
+            return Mmc2PowerUp;
+        case 10:
+            return Mmc4PowerUp;
         case 11:
             return ColorDreamsPowerUp;
         case 34:
