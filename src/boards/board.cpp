@@ -1,10 +1,15 @@
 #include "boards/board.h"
 
 #include "boards/discrete_boards.h"
+#include "boards/irem_g101.h"
+#include "boards/konami_misc.h"
 #include "boards/mmc1.h"
 #include "boards/mmc2_mmc4.h"
 #include "boards/mmc3.h"
 #include "boards/mmc5.h"
+#include "boards/sunsoft.h"
+#include "boards/vrc2_vrc4.h"
+#include "boards/vrc6.h"
 #include "ppu/ppu.h"
 
 namespace quil {
@@ -59,17 +64,37 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Mmc4PowerUp;
         case 11:
             return ColorDreamsPowerUp;
+        case 21:
+            return Vrc4aPowerUp;
+        case 23:
+            return Vrc2bPowerUp;
+        case 24:
+            return Vrc6aPowerUp;
+        case 25:
+            return Vrc4bPowerUp;
+        case 26:
+            return Vrc6bPowerUp;
+        case 32:
+            return IremG101PowerUp;
         case 34:
             return Nina1PowerUp;
         case 66:
             return GnromPowerUp;
+        case 68:
+            return Sunsoft4PowerUp;
+        case 69:
+            return Fme7PowerUp;
         case 70:
         case 152:
             return Mapper70PowerUp;
         case 71:
             return CamericaPowerUp;
+        case 75:
+            return Mapper75PowerUp;
         case 79:
             return Mapper79PowerUp;
+        case 85:
+            return Mapper85PowerUp;
         case 113:
             return Mapper113PowerUp;
         case 225:

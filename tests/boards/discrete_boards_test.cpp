@@ -252,7 +252,8 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     const std::vector<uint32_t> built = {0,  1,  2,  3,  4,  5,  7,   8,   9,   10,
-                                         11, 34, 66, 70, 71, 79, 113, 152, 225, 234};
+                                         11, 21, 23, 24, 25, 26, 32,  34,  66,  68,
+                                         69, 70, 71, 75, 79, 85, 113, 152, 225, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;

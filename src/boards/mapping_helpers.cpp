@@ -1,0 +1,38 @@
+#include "boards/mapping_helpers.h"
+
+#include "boards/board.h"
+#include "ppu/ppu.h"
+
+namespace quil {
+
+void MapFirstChrOrChrRam(Console& c) {
+    if (c.cart.chr) {
+        MapChr8k(c, 0);
+    } else {
+        MapChrRam(c);
+    }
+}
+
+void MapLastPrg32k(Console& c) {
+    MapPrg32k(c, (c.cart.prgBanks >> 1) - 1);
+}
+
+void MapFirstAndLastPrg16k(Console& c) {
+    MapPrg16k(c, 4, 0);
+    MapPrg16k(c, 6, LastPrg16k(c));
+}
+
+void MapChrRamPage(Console& c, int page, uint32_t block) {
+    if (c.cart.chrRam.empty()) MapChrRam(c);
+    const uint32_t n = block & 7;
+    MapChrPage(c, page & 7, c.cart.chrRam.data() + n * 0x400,
+               c.cart.chrRamPixels.data() + n * 0x1000);
+}
+
+void SetMirroringFromCode(Console& c, uint32_t code) {
+    static constexpr int kModes[4] = {kMirrorVertical, kMirrorHorizontal, kMirrorSingleLower,
+                                      kMirrorSingleUpper};
+    SetMirroring(c, kModes[code & 3]);
+}
+
+}  // namespace quil
