@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/cartridge_image.h"
@@ -76,6 +77,9 @@ struct Console {
     // Folder of battery files and quick-slot states (the resolved "Saves" setting); empty until
     // the host sets it, which keeps battery files off disk (tests, tools without a home folder).
     std::string saveFolder;
+    // Shows an error box (title "Error", no owner window); set by the desktop. Failures to read
+    // or write the battery file are reported here; unset, they go unreported.
+    std::function<void(const std::string& text)> showError;
 };
 
 }  // namespace quil
