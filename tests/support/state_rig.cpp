@@ -8,7 +8,6 @@
 #include "core/power_up.h"
 #include "core/state_file.h"
 #include "core/state_serializer.h"
-#include "support/cartridge_fixtures.h"
 
 namespace quil::test {
 
@@ -55,6 +54,13 @@ uint64_t FrameRig::Run(int frames) {
     hash.Add(c_->cart.chrRam);
     hash.Add(c_->cart.boardRam);
     return hash.h;
+}
+
+std::unique_ptr<Console> PoweredConsole(const ImageSpec& spec) {
+    auto c = std::make_unique<Console>();
+    if (LoadCartridgeFromMemory(*c, MakeImage(spec)) != LoadResult::kLoaded) return nullptr;
+    PowerUp(*c, kPowerUp);
+    return c;
 }
 
 void ExpectStateRoundTrip(const std::string& romPath, int warmUp, int frames) {

@@ -9,6 +9,7 @@
 
 #include "core/console.h"
 #include "core/frame_loop.h"
+#include "support/cartridge_fixtures.h"
 
 namespace quil::test {
 
@@ -31,6 +32,9 @@ private:
     std::vector<uint8_t> sound_;
     bool ok_ = false;
 };
+
+// A console powered up with a generated image (see MakeImage); null when it does not load.
+std::unique_ptr<Console> PoweredConsole(const ImageSpec& spec);
 
 // Runs warmUp frames, saves a state (in memory and through a file), runs frames and hashes them,
 // restores the state and runs the same frames again: pictures, sound and memories must match.
