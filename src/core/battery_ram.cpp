@@ -18,8 +18,7 @@ namespace quil {
 
 namespace {
 
-constexpr uint32_t kBoardRamKind16k = 2;
-constexpr uint32_t kBoardRamKind32k = 3;
+constexpr uint32_t kBoardRamKind16k = 2;  // any other kind with board RAM has 32 KB
 
 // The RAM the battery keeps: board RAM when the board has one, else save RAM.
 struct BatteryRam {

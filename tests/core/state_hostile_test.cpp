@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,6 +121,9 @@ struct Refusal {
     size_t at;
     uint32_t value;
 };
+void PrintTo(const Refusal& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class StateRefused : public ::testing::TestWithParam<Refusal> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,9 @@ struct Form {
     uint32_t boardRamKind;  // 0: none
     uint32_t cpuLength, pictureLength, tailLength, size;
 };
+void PrintTo(const Form& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class StateLayout : public ::testing::TestWithParam<Form> {};
 

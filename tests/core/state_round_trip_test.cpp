@@ -2,6 +2,8 @@
 // NROM (CHR ROM) and on UNROM (CHR RAM, PRG banks switched every frame).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/state_rig.h"
 #include "support/test_consoles.h"
 
@@ -15,6 +17,9 @@ struct Program {
     bool switchesPrg;
     bool chrRam;
 };
+void PrintTo(const Program& value, std::ostream* out) {
+    *out << value.rom;
+}
 
 class StateRoundTrip : public ::testing::TestWithParam<Program> {};
 
