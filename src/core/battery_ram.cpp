@@ -1,13 +1,149 @@
 #include "core/battery_ram.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "core/cartridge.h"
+#include "platform/atomic_file.h"
+
 namespace quil {
 
-// Battery files are not stored yet: every power-up starts from zeroed RAM.
-bool LoadBatteryRam(Console&) {
+namespace {
+
+constexpr uint32_t kBoardRamKind16k = 2;  // any other kind with board RAM has 32 KB
+
+// The RAM the battery keeps: board RAM when the board has one, else save RAM.
+struct BatteryRam {
+    uint8_t* data;
+    uint32_t size;
+};
+
+BatteryRam RamOf(Console& c) {
+    CartridgeImage& cart = c.cart;
+    if (const uint32_t bytes = BoardRamBytes(cart)) return {cart.boardRam.data(), bytes};
+    return {cart.saveRam.data(), static_cast<uint32_t>(cart.saveRam.size())};
+}
+
+// Battery files live on disk only for a named game with a save folder set.
+bool UsesDisk(const Console& c) {
+    return !c.saveFolder.empty() && !c.cart.romBaseName.empty();
+}
+
+// Reads up to size bytes of a regular file into out; returns the count, or -1 with errno set.
+ssize_t ReadUpTo(int fd, uint8_t* out, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, out + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+void Report(const Console& c, const std::string& text) {
+    if (c.showError) c.showError(text);
+}
+
+}  // namespace
+
+uint32_t BoardRamBytes(const CartridgeImage& cart) {
+    if (cart.boardRam.empty()) return 0;
+    const uint32_t bytes = cart.boardRamKind == kBoardRamKind16k ? 0x4000u : 0x8000u;
+    return cart.boardRam.size() >= bytes ? bytes : 0;
+}
+
+std::string BatteryFilePath(const Console& c) {
+    if (!UsesDisk(c)) return {};
+    const std::filesystem::path folder(c.saveFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);  // a failure shows when the file is opened
+    return (folder / (c.cart.romBaseName + ".sav")).string();
+}
+
+bool LoadBatteryRam(Console& c, int* error) {
+    if (!UsesDisk(c)) return true;
+    const std::string path = BatteryFilePath(c);
+    const BatteryRam ram = RamOf(c);
+    auto fail = [&](int e) {
+        if (error) *error = e;
+        return false;
+    };
+
+    // Non-blocking so that a pipe in the file's place cannot hang the power-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;  // no battery file yet: the RAM stays zeroed
+        return fail(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return fail(e);
+    }
+    // Read beside the RAM first: a read that fails half-way leaves the RAM as it was.
+    std::vector<uint8_t> bytes(ram.size);
+    const ssize_t got = ReadUpTo(fd, bytes.data(), bytes.size());
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0) return fail(readError);
+    std::memcpy(ram.data, bytes.data(), static_cast<size_t>(got));
     return true;
 }
-bool SaveBatteryRam(Console&) {
-    return true;
+
+bool LoadBatteryRam(Console& c) {
+    int error = 0;
+    if (LoadBatteryRam(c, &error)) return true;
+    Report(c, BatteryLoadErrorText(error, BatteryFilePath(c)));
+    return false;
+}
+
+bool SaveBatteryRam(Console& c, int* error) {
+    if (!UsesDisk(c)) return true;
+    const std::string path = BatteryFilePath(c);
+    const BatteryRam ram = RamOf(c);
+    // Written to a temporary file and renamed over the old one: a crash or a full disk during
+    // the write keeps the previous file instead of leaving a damaged or empty one.
+    errno = 0;
+    if (WriteFileAtomically(path,
+                            std::string_view(reinterpret_cast<const char*>(ram.data), ram.size))) {
+        return true;
+    }
+    if (error) *error = errno ? errno : EIO;
+    return false;
+}
+
+bool SaveBatteryRam(Console& c) {
+    int error = 0;
+    if (SaveBatteryRam(c, &error)) return true;
+    Report(c, BatterySaveErrorText(error, BatteryFilePath(c)));
+    return false;
+}
+
+std::string BatteryLoadErrorText(int error, const std::string& path) {
+    return "Error " + std::to_string(error) + " loading SRAM from disk: " + path;
+}
+
+std::string BatterySaveErrorText(int error, const std::string& path) {
+    return "Error " + std::to_string(error) + " saving SRAM to disk: " + path;
+}
+
+void ReleaseCartridge(Console& c, const std::function<void()>& releaseGameData) {
+    if (c.cart.loaded() && !c.cart.nsfMode && (c.cart.flags & kFlagBattery)) SaveBatteryRam(c);
+    if (releaseGameData) releaseGameData();
+    UnloadCartridgeImage(c);
 }
 
 }  // namespace quil

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/cartridge_image.h"
@@ -45,7 +46,7 @@ struct ControllerPorts {
 struct BoardSlot {
     ConsoleHook powerUp = nullptr;         // BoardPowerUp, run at every power-up and reset
     ConsoleHook scanlineHook = nullptr;    // ScanlineHook, run once per scanline by the frame loop
-    ConsoleHook stateFixup = nullptr;      // rebuilds RAM mappings after a state load (MMC5)
+    ConsoleHook stateFixup = nullptr;      // rebuilds what a state file does not hold
     std::array<uint8_t, 128> registers{};  // BoardRegisters: layout per board, little-endian
 };
 
@@ -80,6 +81,9 @@ struct Console {
 
     // The loaded game's cheats, owned by the host (see AttachCheatList); none when null.
     CheatList* cheats = nullptr;
+    // Shows an error box (title "Error", no owner window); set by the desktop. Failures to read
+    // or write the battery file are reported here; unset, they go unreported.
+    std::function<void(const std::string& text)> showError;
 };
 
 }  // namespace quil

@@ -31,8 +31,7 @@ void CloseRunning(Console& c, RomLoadHost& host) {
         host.closeRunning(c);
         return;
     }
-    if (c.cart.loaded() && !c.cart.nsfMode && (c.cart.flags & kFlagBattery)) SaveBatteryRam(c);
-    UnloadCartridgeImage(c);
+    ReleaseCartridge(c);
 }
 
 }  // namespace

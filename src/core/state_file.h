@@ -8,7 +8,8 @@
 
 namespace quil {
 
-// Writes a state file; false when the file could not be created.
+// Writes a state file; false when the file could not be created. The file is replaced in one
+// step, so a failed write leaves an older state of the same name as it was.
 bool SaveStateFile(Console& c, const std::string& path);
 // Restores a state file; false when it is missing or invalid (nothing is changed then).
 bool LoadStateFile(Console& c, const std::string& path);
