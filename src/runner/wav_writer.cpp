@@ -39,8 +39,8 @@ bool WavWriter::Finish() {
     if (!file_) return false;
     // Past 4 GB the sizes cannot be told; the largest value keeps players reading.
     const auto fit = [](uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, ~0u)); };
-    const auto header = WavHeader(kChannels, kSampleRate, kBits, fit(dataBytes_ + 36),
-                                  fit(dataBytes_));
+    const auto header =
+        WavHeader(kChannels, kSampleRate, kBits, fit(dataBytes_ + 36), fit(dataBytes_));
     bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 &&
               std::fwrite(header.data(), 1, header.size(), file_) == header.size();
     ok = (std::fclose(file_) == 0) && ok;
