@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "boards/board.h"
@@ -160,6 +161,11 @@ const RomCase kCases[] = {
     {"apu/blargg_apu_2005.07.30/10.len_halt_timing.nes", 60, kFail, 3, nullptr, kBlockApu},
     {"apu/blargg_apu_2005.07.30/11.len_reload_timing.nes", 60, kFail, 2, nullptr, kBlockApu},
 };
+
+// Test names and failure messages show the ROM, not the bytes of the row.
+void PrintTo(const RomCase& rc, std::ostream* os) {
+    *os << rc.path;
+}
 
 // The mapper number in an iNES header, or -1 when the file cannot be read.
 int MapperOf(const std::string& path) {
