@@ -220,6 +220,15 @@ void ExecuteRaw(Session& s, std::FILE* trace) {
     s.outcome.frames = static_cast<uint64_t>((cycle - kPowerUpCycles) / kRawCyclesPerFrame);
 }
 
+// Between frames, in the emulation thread's order: the controllers are read (a movie or netplay
+// would replace the bytes here), then the run's own checks. False ends the run.
+bool FrameEnd(Session& s, StatusWatch& watch) {
+    Console& c = *s.console;
+    c.ports.padState[0] = ButtonsAfterFrame(s.options.buttons, s.outcome.frames);
+    if (s.options.blargg && watch.FrameEnd(s)) return false;
+    return true;
+}
+
 // Runs the cartridge's frames. Games wait for NMI in JMP * loops, so a trap ends nothing here.
 void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav) {
     Console& c = *s.console;
@@ -241,10 +250,8 @@ void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav) {
         while (!RunScanline(c, loop) && !stepper.stopped) {
         }
         if (stepper.stopped) break;
-        const uint64_t frame = ++s.outcome.frames;
-        // Frame end: the controllers first, as the emulation thread reads them.
-        c.ports.padState[0] = ButtonsAfterFrame(s.options.buttons, frame);
-        if (s.options.blargg && watch.FrameEnd(s)) break;
+        ++s.outcome.frames;
+        if (!FrameEnd(s, watch)) break;
     }
     s.outcome.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
