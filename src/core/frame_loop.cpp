@@ -34,6 +34,14 @@ void EndOfLine(Console& c, FrameLoop& loop) {
     EndScanline(c, c.isPal);
 }
 
+inline void RunSlice(Console& c, FrameLoop& loop, int32_t target) {
+    if (loop.runSlice) {
+        loop.runSlice(c, target, loop.sliceContext);
+    } else {
+        RunCycles(c, target);
+    }
+}
+
 }  // namespace
 
 LineTargets LineTargetsFor(bool isPal) {
@@ -69,12 +77,12 @@ void PrepareFrameLoop(const Console& c, FrameLoop& loop) {
 
 bool RunScanline(Console& c, FrameLoop& loop) {
     if (loop.splitLine) {
-        RunCycles(c, loop.firstEighthTarget);
+        RunSlice(c, loop, loop.firstEighthTarget);
         if (c.board.scanlineHook) c.board.scanlineHook(c);
-        RunCycles(c, loop.restTarget);
+        RunSlice(c, loop, loop.restTarget);
     } else {
         if (c.board.scanlineHook) c.board.scanlineHook(c);
-        RunCycles(c, loop.lineTarget);
+        RunSlice(c, loop, loop.lineTarget);
     }
     EndOfLine(c, loop);
     return c.ppu.state.scanline == 240;

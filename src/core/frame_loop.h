@@ -30,6 +30,12 @@ struct FrameLoop {
     AudioSink audio;
     std::array<int16_t, 512> block{};
 
+    // Runs one CPU slice of a line in place of RunCycles (same contract: whole instructions
+    // until cycles >= target, then cycles -= target), for tools that must see every
+    // instruction (traces, instruction limits). Empty for normal runs.
+    void (*runSlice)(Console& c, int32_t target, void* context) = nullptr;
+    void* sliceContext = nullptr;
+
     // Display surface for the visible lines: row n at hostPixels + n * hostPitch, or none.
     uint8_t* hostPixels = nullptr;
     uint32_t hostPitch = 0;

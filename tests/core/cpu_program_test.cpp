@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t kFlagI = 0x04, kFlagB = 0x10;
 
 std::unique_ptr<Console> LoadProgram(const char* name) {
-    auto c = test::LoadNromConsole(test::TestRomPath(name));
+    auto c = test::LoadCartridgeConsole(test::TestRomPath(name));
     EXPECT_NE(c, nullptr) << name;
     return c;
 }

@@ -25,7 +25,7 @@ constexpr size_t kOfficialTraceLines = 5003;
 
 TEST(CpuNestest, TraceMatchesLogUpToFirstUnofficialOpcode) {
     if (!test::SharedRomsPresent()) GTEST_SKIP() << "third-party test ROMs not present";
-    auto c = test::LoadNromConsole(test::SharedRomPath("cpu/nestest/nestest.nes"));
+    auto c = test::LoadCartridgeConsole(test::SharedRomPath("cpu/nestest/nestest.nes"));
     ASSERT_NE(c, nullptr);
     const std::vector<std::string> expected = test::ReadNestestLog(kOfficialTraceLines);
     ASSERT_EQ(expected.size(), kOfficialTraceLines);

@@ -1,28 +1,14 @@
 #include "support/test_consoles.h"
 
-#include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "core/bus.h"
+#include "core/cartridge.h"
 #include "core/cpu.h"
 #include "core/flat_memory.h"
 #include "core/power_up.h"
 
 namespace quil::test {
-
-namespace {
-
-void NromPowerUp(Console& c) {
-    uint8_t* prg = c.cart.prg;
-    uint8_t* high = c.cart.prgBanks == 2 ? prg + 0x4000 : prg;
-    c.bankTable[4] = prg;
-    c.bankTable[5] = prg + kWindowSize;
-    c.bankTable[6] = high;
-    c.bankTable[7] = high + kWindowSize;
-}
-
-}  // namespace
 
 std::string TestRomPath(const std::string& name) {
     return std::string(QUIL_TEST_ROM_DIR) + "/" + name;
@@ -36,23 +22,9 @@ bool SharedRomsPresent() {
     return std::ifstream(SharedRomPath("README.md")).good();
 }
 
-std::unique_ptr<Console> LoadNromConsole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (bytes.size() < 16 || std::memcmp(bytes.data(), "NES\x1A", 4) != 0) return nullptr;
-    const uint32_t mapper = (bytes[6] >> 4) | (bytes[7] & 0xF0);
-    const uint32_t prgBanks = bytes[4];
-    const uint32_t prgOffset = 16 + ((bytes[6] & 0x04) ? 512 : 0);
-    if (mapper != 0 || prgBanks < 1 || prgBanks > 2) return nullptr;
-    if (bytes.size() < prgOffset + prgBanks * 0x4000) return nullptr;
-
+std::unique_ptr<Console> LoadCartridgeConsole(const std::string& path) {
     auto c = std::make_unique<Console>();
-    c->cart.image = std::move(bytes);
-    c->cart.prgBanks = prgBanks;
-    c->cart.prg = c->cart.image.data() + prgOffset;
-    c->cart.prgSize = prgBanks * 0x4000;
-    c->board.powerUp = NromPowerUp;
+    if (LoadCartridgeImage(*c, path, false) != LoadResult::kLoaded) return nullptr;
     PowerUp(*c, kPowerUp);
     return c;
 }

@@ -1,5 +1,5 @@
-// Consoles for tests: a mapper-0 cartridge from a file, or a flat 64 KB memory for small
-// programs placed anywhere.
+// Consoles for tests: a cartridge from a file, or a flat 64 KB memory for small programs placed
+// anywhere.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,9 @@ std::string TestRomPath(const std::string& name);
 std::string SharedRomPath(const std::string& relative);
 bool SharedRomsPresent();
 
-// Loads an iNES image of mapper 0 (16 or 32 KB PRG) and powers up; null when it cannot.
-std::unique_ptr<Console> LoadNromConsole(const std::string& path);
+// Loads a cartridge image through the cartridge loader (no IPS patch) and powers up; null
+// when it does not load.
+std::unique_ptr<Console> LoadCartridgeConsole(const std::string& path);
 
 // A console whose address space is one flat 64 KB memory (see core/flat_memory.h), with the
 // power-up registers S = $FD, P = $24.

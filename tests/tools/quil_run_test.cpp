@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/nestest_log.h"
@@ -64,7 +65,7 @@ TEST(QuilRun, TraceOfNestestMatchesTheLog) {
         RunQuil("--start-pc C000 --max-instructions 5003 --peek C000:3 --trace " + Quote(trace) +
                 " " + Quote(test::SharedRomPath("cpu/nestest/nestest.nes")));
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "peek C000: 4C F5 C5\n");
+    EXPECT_EQ(r.output, "Loaded - [ nestest.nes ]\npeek C000: 4C F5 C5\n");
 
     std::ifstream in(trace);
     std::vector<std::string> lines;
@@ -73,15 +74,17 @@ TEST(QuilRun, TraceOfNestestMatchesTheLog) {
 }
 
 TEST(QuilRun, RunsAnNromProgramFromItsResetVector) {
-    const Result r = RunQuil("--peek 0200 --print-pc " + Quote(test::TestRomPath("smoke.nes")));
+    const Result r =
+        RunQuil("--frames 3 --peek 0200 --print-pc " + Quote(test::TestRomPath("smoke.nes")));
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("peek 0200: 2A\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.rfind("Loaded - [ smoke.nes ]\npeek 0200: 2A\npc: ", 0), 0u) << r.output;
 }
 
 TEST(QuilRun, BadArgumentsAndFilesGiveOneLineAndExitCode2) {
-    std::vector<uint8_t> mmc1(16 + 0x8000, 0);
-    mmc1[0] = 'N', mmc1[1] = 'E', mmc1[2] = 'S', mmc1[3] = 0x1A, mmc1[4] = 2, mmc1[6] = 0x10;
-    const std::string mapper1 = WriteTempFile("quil_run_mapper1.nes", mmc1);
+    std::vector<uint8_t> mapper6(16 + 0x8000, 0);
+    mapper6[0] = 'N', mapper6[1] = 'E', mapper6[2] = 'S', mapper6[3] = 0x1A, mapper6[4] = 2;
+    mapper6[6] = 0x60;
+    const std::string unsupported = WriteTempFile("quil_run_mapper6.nes", mapper6);
     const std::string text = WriteTempFile("quil_run_text.nes", {'h', 'e', 'l', 'l', 'o'});
     const std::string big = WriteTempFile("quil_run_big.bin", std::vector<uint8_t>(0x10001));
     const std::string rom = Quote(test::TestRomPath("smoke.nes"));
@@ -94,6 +97,11 @@ TEST(QuilRun, BadArgumentsAndFilesGiveOneLineAndExitCode2) {
         "--peek 0000:0 x.nes",
         "",
         "a.nes b.nes",
+        "--buttons 30:START,20:A x.nes",
+        "--buttons 30:TURBO x.nes",
+        "--buttons START x.nes",
+        "--raw --screenshot a.png x.bin",
+        "--wav",
     };
     for (const char* args : cases) {
         SCOPED_TRACE(args);
@@ -101,21 +109,29 @@ TEST(QuilRun, BadArgumentsAndFilesGiveOneLineAndExitCode2) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     }
-    const std::string files[] = {
-        Quote(testing::TempDir() + "no_such_file.nes"),
-        Quote(mapper1),
-        Quote(text),
-        Quote(testing::TempDir()),  // a directory
-        "--raw " + Quote(big),
-        "--trace " + Quote(testing::TempDir() + "no_such_dir/t.log") + " " + rom,
+    // The cartridge loader words its own failures; the runner's begin with "quil-run: ".
+    const std::pair<std::string, const char*> files[] = {
+        {Quote(testing::TempDir() + "no_such_file.nes"), "Error: file missing or corrupt"},
+        {Quote(unsupported), "Error: Mapper #6 unsupported"},
+        {Quote(text), "Error: file missing or corrupt"},
+        {Quote(testing::TempDir()), "Error: Unknown file extension"},  // a directory
+        {"--raw " + Quote(big), "quil-run: "},
+        {"--trace " + Quote(testing::TempDir() + "no_such_dir/t.log") + " " + rom, "quil-run: "},
+        {"--wav " + Quote(testing::TempDir() + "no_such_dir/a.wav") + " " + rom, "quil-run: "},
     };
-    for (const std::string& args : files) {
+    for (const auto& [args, start] : files) {
         SCOPED_TRACE(args);
         const Result r = RunQuil(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
-        EXPECT_EQ(r.output.rfind("quil-run: ", 0), 0u) << r.output;
+        EXPECT_EQ(r.output.rfind(start, 0), 0u) << r.output;
     }
+    // A state file is restored after the cartridge has loaded.
+    const std::string state = testing::TempDir() + "no_such.qst";
+    const Result r = RunQuil("--load-state " + Quote(state) + " " + rom);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("State not found or invalid: " + state + "\n"), std::string::npos)
+        << r.output;
 }
 
 }  // namespace

@@ -2,19 +2,19 @@
 #include <cstdio>
 #include <string>
 
-#include "options.h"
-#include "run.h"
+#include "runner/headless_run.h"
+#include "runner/run_options.h"
 
 int main(int argc, char** argv) {
     quil::run::RunOptions options;
     std::string error;
     if (!quil::run::ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "quil-run: %s (see --help)\n", error.c_str());
-        return 2;
+        return quil::run::kExitError;
     }
     if (options.help) {
         std::fputs(quil::run::UsageText(), stdout);
-        return 0;
+        return quil::run::kExitOk;
     }
-    return quil::run::Run(options);
+    return quil::run::Run(options, stdout, stderr);
 }

@@ -1,7 +1,8 @@
-#include "options.h"
+#include "runner/run_options.h"
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace quil::run {
 
@@ -41,6 +42,8 @@ bool ParsePeek(std::string_view text, PeekRequest& out) {
 
 const char* UsageText() {
     return "usage: quil-run [options] FILE\n"
+           "Runs a cartridge image (.nes, .zip) through the frame loop without a window, or a\n"
+           "raw memory image instruction by instruction.\n"
            "  --frames N             run N frames (default 600), or until a result is known\n"
            "  --raw                  FILE is a flat 64 KB memory image (not a cartridge), "
            "loaded at $0000\n"
@@ -51,8 +54,26 @@ const char* UsageText() {
            "  --max-instructions N   stop after N instructions\n"
            "  --peek ADDR[:LEN]      print LEN bytes from CPU address ADDR at the end\n"
            "  --print-pc             print the final program counter\n"
+           "Cartridge runs:\n"
+           "  --screenshot FILE      write the last frame's visible 256x224 picture as PNG\n"
+           "  --frame-hash           print FNV-1a 64 of the last frame's 240 rows of NES "
+           "colour indices\n"
+           "  --blargg               read the test ROM result protocols ($6000 status, "
+           "zero-page $F8/$F0);\n"
+           "                         exit 0 passed, 1 failed, 3 no result\n"
+           "  --screen-text          print the nametable at $2000 as 30 lines of text\n"
+           "  --wav FILE             write the sound of the run (mono, 44100 Hz, 16-bit)\n"
+           "  --bench                print the frames per second of the run\n"
+           "  --no-sound             skip sound synthesis\n"
+           "  --buttons LIST         controller 1 from the end of a frame on: "
+           "FRAME:BUTTONS[,...],\n"
+           "                         e.g. 30:START,32:,90:A+RIGHT (A B SELECT START UP DOWN "
+           "LEFT RIGHT)\n"
+           "  --save-state FILE      write a state file at the end of the run\n"
+           "  --load-state FILE      restore a state file before the first frame\n"
+           "  --home DIR             keep battery files in DIR/saves\n"
            "  --help                 show this text\n"
-           "A run also stops when the program counter stops moving (a JMP * trap).\n";
+           "A raw image also stops when the program counter stops moving (a JMP * trap).\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -79,6 +100,16 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             options.raw = true;
         } else if (arg == "--print-pc") {
             options.printPc = true;
+        } else if (arg == "--frame-hash") {
+            options.frameHash = true;
+        } else if (arg == "--blargg") {
+            options.blargg = true;
+        } else if (arg == "--screen-text") {
+            options.screenText = true;
+        } else if (arg == "--bench") {
+            options.bench = true;
+        } else if (arg == "--no-sound") {
+            options.noSound = true;
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             if (!ParseDecimal(v, options.frames)) return bad(v);
@@ -95,6 +126,23 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
         } else if (arg == "--max-instructions") {
             if (!value(v)) return false;
             if (!ParseDecimal(v, options.maxInstructions)) return bad(v);
+        } else if (arg == "--screenshot" || arg == "--wav" || arg == "--save-state" ||
+                   arg == "--load-state" || arg == "--home") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v);
+            std::string& target = arg == "--screenshot"   ? options.screenshotFile
+                                  : arg == "--wav"        ? options.wavFile
+                                  : arg == "--save-state" ? options.saveStateFile
+                                  : arg == "--load-state" ? options.loadStateFile
+                                                          : options.homeFolder;
+            target = std::string(v);
+        } else if (arg == "--buttons") {
+            if (!value(v)) return false;
+            std::string why;
+            if (!ParseButtonScript(v, options.buttons, why)) {
+                error = "invalid value for --buttons: " + why;
+                return false;
+            }
         } else if (arg == "--peek") {
             if (!value(v)) return false;
             PeekRequest peek;
@@ -110,9 +158,31 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             return false;
         }
     }
-    if (!options.help && options.file.empty()) {
+    if (options.help) return true;
+    if (options.file.empty()) {
         error = "no FILE given";
         return false;
+    }
+    if (options.raw) {
+        // A raw image has no picture, sound, controllers or cartridge to report on.
+        const std::pair<bool, const char*> cartridgeOnly[] = {
+            {!options.screenshotFile.empty(), "--screenshot"},
+            {options.frameHash, "--frame-hash"},
+            {options.blargg, "--blargg"},
+            {options.screenText, "--screen-text"},
+            {!options.wavFile.empty(), "--wav"},
+            {options.bench, "--bench"},
+            {!options.buttons.empty(), "--buttons"},
+            {!options.saveStateFile.empty(), "--save-state"},
+            {!options.loadStateFile.empty(), "--load-state"},
+            {!options.homeFolder.empty(), "--home"},
+        };
+        for (const auto& [given, name] : cartridgeOnly) {
+            if (given) {
+                error = std::string(name) + " needs a cartridge, not a --raw image";
+                return false;
+            }
+        }
     }
     return true;
 }

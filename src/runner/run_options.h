@@ -1,10 +1,12 @@
-// Command-line options of quil-run, the headless runner.
+// Options of a headless run (quil-run's command line, or filled in by tests).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "runner/button_script.h"
 
 namespace quil::run {
 
@@ -24,6 +26,19 @@ struct RunOptions {
     std::vector<PeekRequest> peeks;
     bool printPc = false;
     bool help = false;
+
+    // Cartridge runs only.
+    std::string screenshotFile;  // PNG of the last frame's visible 256 x 224 picture
+    bool frameHash = false;
+    bool blargg = false;      // read the test ROM result protocols; stop once a result is known
+    bool screenText = false;  // print the nametable at $2000 as text
+    std::string wavFile;      // the sound of the run
+    bool bench = false;       // print the frame rate of the run
+    bool noSound = false;
+    std::vector<ButtonEntry> buttons;  // controller 1
+    std::string saveStateFile;         // written at the end of the run
+    std::string loadStateFile;         // restored before the first frame
+    std::string homeFolder;            // battery files go to its "saves" folder
 };
 
 // Fills options from argv. On failure returns false with a one-line message in error.

@@ -1,0 +1,372 @@
+#include "runner/headless_run.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "cheats/rom_patches.h"
+#include "core/battery_ram.h"
+#include "core/bus.h"
+#include "core/cartridge.h"
+#include "core/cpu.h"
+#include "core/cpu_trace.h"
+#include "core/flat_memory.h"
+#include "core/power_up.h"
+#include "core/rom_loader.h"
+#include "core/state_file.h"
+#include "runner/frame_report.h"
+#include "runner/wav_writer.h"
+#include "video/png_writer.h"
+
+namespace quil::run {
+
+namespace {
+
+// Without a picture unit a raw image's frame is the CPU time of one NTSC frame.
+constexpr int64_t kRawCyclesPerFrame = 29781;
+// The reset sequence has taken seven cycles when the first instruction starts.
+constexpr int64_t kPowerUpCycles = 7;
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+void Print(std::FILE* f, const std::string& line) {
+    if (f) std::fprintf(f, "%s\n", line.c_str());
+}
+
+int Fail(std::FILE* err, const std::string& message) {
+    Print(err, "quil-run: " + message);
+    return kExitError;
+}
+
+// Reads at most limit + 1 bytes, so an oversized file (or an endless device) is noticed
+// without reading it all. False when the file cannot be opened or read (e.g. a directory).
+bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+    FilePtr file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return false;
+    out.clear();
+    uint8_t buffer[65536];
+    while (out.size() <= limit) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        out.insert(out.end(), buffer, buffer + n);
+        if (n < sizeof buffer) break;
+    }
+    return !std::ferror(file.get());
+}
+
+// Per-instruction stepping in place of RunCycles, for traces and instruction limits. The CYC
+// column counts whole cycles since power-up: the cycles paid for by finished slices plus the
+// console's counter.
+struct Stepper {
+    std::FILE* trace = nullptr;
+    uint64_t maxInstructions = 0;  // 0: none
+    uint64_t count = 0;
+    int64_t sliceBase = kPowerUpCycles << 16;  // 16.16
+    bool stopped = false;
+};
+
+void SteppedSlice(Console& c, int32_t target, void* context) {
+    Stepper& s = *static_cast<Stepper*>(context);
+    if (s.stopped) return;
+    do {
+        if (s.maxInstructions != 0 && s.count >= s.maxInstructions) {
+            s.stopped = true;
+            return;
+        }
+        if (s.trace) {
+            const std::string line = FormatTraceLine(c, (s.sliceBase + c.cpu.cycles) >> 16);
+            std::fprintf(s.trace, "%s\n", line.c_str());
+        }
+        StepInstruction(c);
+        ++s.count;
+    } while (c.cpu.cycles < target);
+    c.cpu.cycles -= target;
+    s.sliceBase += target;
+    ApplyRamCheats(c);
+}
+
+// Where the frame loop's sound blocks go: counted, and written to the WAV file if any.
+struct AudioCapture {
+    WavWriter* wav = nullptr;
+    uint64_t bytes = 0;
+};
+
+void QueueToCapture(void* context, const uint8_t* bytes, uint32_t count) {
+    AudioCapture& a = *static_cast<AudioCapture*>(context);
+    a.bytes += count;
+    if (a.wav) a.wav->Append(bytes, count);
+}
+
+// Follows a test ROM's $6000 status block from frame end to frame end: presses reset when the
+// ROM asks for it (after at least 100 ms of emulated time) and keeps the final result.
+struct StatusWatch {
+    uint32_t resetDelayFrames = 6;
+    uint32_t framesWaited = 0;
+    bool resetArmed = false;
+    bool waitingForRestart = false;  // reset pressed; the block still reads $81 until rewritten
+
+    // True once the result is known.
+    bool FrameEnd(Session& s) {
+        Console& c = *s.console;
+        const StatusReading r = ReadStatusBlock(c);
+        if (r.state != StatusBlock::kResetRequested) {
+            resetArmed = false;
+            waitingForRestart = false;
+        }
+        switch (r.state) {
+            case StatusBlock::kDone:
+                s.outcome.result = r.result;
+                return true;
+            case StatusBlock::kResetRequested:
+                if (waitingForRestart) break;
+                if (!resetArmed) {
+                    resetArmed = true;
+                    framesWaited = 0;
+                }
+                if (++framesWaited >= resetDelayFrames) {
+                    PowerUp(c, kReset);
+                    PrepareFrameLoop(c, s.loop);
+                    ++s.outcome.resets;
+                    resetArmed = false;
+                    waitingForRestart = true;
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+// Opens the cartridge through the loader, which reports "Loaded - [ name ]" or its error.
+// The loader's lines go to out on success and to err on failure.
+bool LoadCartridge(Session& s, std::FILE* out, std::FILE* err) {
+    Console& c = *s.console;
+    if (!s.options.homeFolder.empty()) {
+        const std::filesystem::path saves = std::filesystem::path(s.options.homeFolder) / "saves";
+        std::error_code ec;
+        std::filesystem::create_directories(saves, ec);
+        if (!std::filesystem::is_directory(saves, ec)) {
+            Fail(err, "cannot create " + saves.string());
+            return false;
+        }
+        c.saveFolder = saves.string();
+    }
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* messages = open_memstream(&text, &size);
+    const bool loaded = LoadRomFileHeadless(c, s.options.file, messages ? messages : out);
+    if (messages) std::fclose(messages);
+    const std::string said = text ? std::string(text, size) : std::string();
+    std::free(text);
+    std::FILE* to = loaded ? out : err;
+    if (to) std::fputs(said.c_str(), to);
+    if (!loaded && said.empty()) Fail(err, "cannot load " + s.options.file);
+    if (!loaded) return false;
+
+    c.isPal = c.cart.region == static_cast<uint32_t>(kRegionPal);
+    if (!s.options.loadStateFile.empty() && !LoadStateFile(c, s.options.loadStateFile)) {
+        Print(err, "State not found or invalid: " + s.options.loadStateFile);
+        return false;
+    }
+    return true;
+}
+
+bool LoadRaw(Session& s, std::FILE* err) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(s.options.file, kFlatMemorySize, bytes)) {
+        Fail(err, "cannot read " + s.options.file);
+        return false;
+    }
+    if (bytes.size() > kFlatMemorySize) {
+        Fail(err, s.options.file + ": a raw memory image holds at most 64 KB");
+        return false;
+    }
+    Console& c = *s.console;
+    s.flat.assign(kFlatMemorySize, 0);
+    std::copy(bytes.begin(), bytes.end(), s.flat.begin());
+    MapFlatMemory(c, s.flat.data());
+    c.cpu = CpuState{};
+    c.cpu.S = 0xFD;
+    c.cpu.P = 0x34;
+    c.cpu.PC = s.flat[0xFFFC] | (s.flat[0xFFFD] << 8);
+    return true;
+}
+
+// A raw image runs instruction by instruction until a limit or a trap: the program counter not
+// moving across an instruction (JMP * or a branch to itself) means the program is done.
+void ExecuteRaw(Session& s, std::FILE* trace) {
+    Console& c = *s.console;
+    const bool frameBound = s.options.framesGiven;
+    const int64_t cycleBudget = kPowerUpCycles + int64_t{s.options.frames} * kRawCyclesPerFrame;
+    int64_t cycle = kPowerUpCycles;
+    uint64_t& n = s.outcome.instructions;
+    for (;; ++n) {
+        if (s.options.maxInstructions != 0 && n >= s.options.maxInstructions) break;
+        if (frameBound && cycle >= cycleBudget) break;
+        if (trace) {
+            const std::string line = FormatTraceLine(c, cycle);
+            std::fprintf(trace, "%s\n", line.c_str());
+        }
+        const uint32_t before = c.cpu.PC;
+        StepFlatInstruction(c);
+        DrainCycles(c, cycle);
+        if (c.cpu.PC == before) {
+            ++n;
+            break;
+        }
+    }
+    s.outcome.frames = static_cast<uint64_t>((cycle - kPowerUpCycles) / kRawCyclesPerFrame);
+}
+
+// Between frames, in the emulation thread's order: the controllers are read (a movie or netplay
+// would replace the bytes here), then the run's own checks. False ends the run.
+bool FrameEnd(Session& s, StatusWatch& watch) {
+    Console& c = *s.console;
+    c.ports.padState[0] = ButtonsAfterFrame(s.options.buttons, s.outcome.frames);
+    if (s.options.blargg && watch.FrameEnd(s)) return false;
+    return true;
+}
+
+// Runs the cartridge's frames. Games wait for NMI in JMP * loops, so a trap ends nothing here.
+void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav) {
+    Console& c = *s.console;
+    FrameLoop& loop = s.loop;
+    PrepareFrameLoop(c, loop);
+    AudioCapture audio{wav, 0};
+    loop.sound = !s.options.noSound;
+    loop.audio = {QueueToCapture, &audio};
+    Stepper stepper{trace, s.options.maxInstructions};
+    if (trace || s.options.maxInstructions != 0) {
+        loop.runSlice = SteppedSlice;
+        loop.sliceContext = &stepper;
+    }
+    StatusWatch watch;
+    watch.resetDelayFrames = c.isPal ? 5 : 6;
+
+    const auto start = std::chrono::steady_clock::now();
+    while (s.outcome.frames < s.options.frames) {
+        while (!RunScanline(c, loop) && !stepper.stopped) {
+        }
+        if (stepper.stopped) break;
+        ++s.outcome.frames;
+        if (!FrameEnd(s, watch)) break;
+    }
+    s.outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (s.options.blargg && !s.outcome.result) s.outcome.result = ReadZeroPageResult(c);
+    s.outcome.instructions = stepper.count;
+    s.outcome.audioBytes = audio.bytes;
+    loop.runSlice = nullptr;
+    loop.sliceContext = nullptr;
+    loop.audio = {};
+}
+
+// Reports in a fixed order; returns false when an output file could not be written.
+bool Report(Session& s, std::FILE* out, std::FILE* err) {
+    Console& c = *s.console;
+    const RunOptions& o = s.options;
+    bool ok = true;
+    if (o.blargg) Print(out, s.outcome.result ? FormatResult(*s.outcome.result) : "result: none");
+    if (o.frameHash) {
+        char line[40];
+        std::snprintf(line, sizeof line, "frame-hash: %016llx",
+                      static_cast<unsigned long long>(FrameHash(c)));
+        Print(out, line);
+    }
+    if (o.screenText && out) std::fputs(ScreenText(c).c_str(), out);
+    if (!o.screenshotFile.empty() && !WritePngFile(o.screenshotFile, VisiblePicture(c))) {
+        ok = false;
+        Fail(err, "cannot write " + o.screenshotFile);
+    }
+    if (o.bench) {
+        char line[48];
+        const double fps = s.outcome.seconds > 0 ? s.outcome.frames / s.outcome.seconds : 0;
+        std::snprintf(line, sizeof line, "fps: %.1f", fps);
+        Print(out, line);
+    }
+    for (const PeekRequest& peek : o.peeks) {
+        char head[16];
+        std::snprintf(head, sizeof head, "peek %04X:", peek.address);
+        std::string line = head;
+        for (uint32_t i = 0; i < peek.length; ++i) {
+            const uint16_t a = static_cast<uint16_t>(peek.address + i);
+            const uint8_t b = s.flat.empty() ? ReadBus(c, a) : PeekFlatMemory(c, a);
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02X", b);
+            line += hex;
+        }
+        Print(out, line);
+    }
+    if (o.printPc) {
+        char line[16];
+        std::snprintf(line, sizeof line, "pc: %04X", static_cast<unsigned>(c.cpu.PC & 0xFFFF));
+        Print(out, line);
+    }
+    if (!o.saveStateFile.empty() && !SaveStateFile(c, o.saveStateFile)) {
+        ok = false;
+        Print(err, "Unable to save state: " + o.saveStateFile);
+    }
+    return ok;
+}
+
+int ExitCodeFor(const Session& s) {
+    if (!s.options.blargg) return kExitOk;
+    if (!s.outcome.result) return kExitNoResult;
+    return s.outcome.result->passed ? kExitOk : kExitTestFailed;
+}
+
+}  // namespace
+
+Session::Session(RunOptions runOptions) : options(std::move(runOptions)) {}
+
+int Run(Session& s, std::FILE* out, std::FILE* err) {
+    s.outcome = RunOutcome{};
+    const RunOptions& o = s.options;
+    s.outcome.exitCode = kExitError;
+    // Output files first, so a run that cannot keep its results does not start.
+    FilePtr trace(nullptr, std::fclose);
+    if (!o.traceFile.empty()) {
+        trace.reset(std::fopen(o.traceFile.c_str(), "w"));
+        if (!trace) return Fail(err, "cannot write " + o.traceFile);
+    }
+    WavWriter wav;
+    if (!o.wavFile.empty() && !wav.Open(o.wavFile)) return Fail(err, "cannot write " + o.wavFile);
+
+    if (o.raw ? !LoadRaw(s, err) : !LoadCartridge(s, out, err)) return kExitError;
+    Console& c = *s.console;
+    if (o.startPc) {
+        // Entering at a given address as test programs expect it (nestest): I set, no B bit.
+        c.cpu.PC = *o.startPc;
+        c.cpu.P = 0x24;
+    }
+
+    if (o.raw) {
+        ExecuteRaw(s, trace.get());
+    } else {
+        ExecuteCartridge(s, trace.get(), o.wavFile.empty() ? nullptr : &wav);
+    }
+
+    bool ok = true;
+    if (trace && (std::ferror(trace.get()) || std::fflush(trace.get()) != 0)) {
+        ok = false;
+        Fail(err, "cannot write " + o.traceFile);
+    }
+    if (!o.wavFile.empty() && !wav.Finish()) {
+        ok = false;
+        Fail(err, "cannot write " + o.wavFile);
+    }
+    ok = Report(s, out, err) && ok;
+    // The battery file is written when the game closes, as when the user closes it.
+    if (!o.raw && (c.cart.flags & kFlagBattery)) SaveBatteryRam(c);
+    s.outcome.exitCode = ok ? ExitCodeFor(s) : kExitError;
+    return s.outcome.exitCode;
+}
+
+int Run(const RunOptions& options, std::FILE* out, std::FILE* err) {
+    Session session(options);
+    return Run(session, out, err);
+}
+
+}  // namespace quil::run
