@@ -54,7 +54,11 @@ void EmulationThread::Stop() {
 void EmulationThread::Run() {
     std::unique_lock<std::mutex> lock(emulationLock_);
     while (emulationState_.load() == kEmulationRunning) {
-        RunFrame(c_, loop_);
+        if (host_.runFrame) {
+            host_.runFrame(c_);
+        } else {
+            RunFrame(c_, loop_);
+        }
         if (host_.readInput) host_.readInput(c_);
         if (host_.presentFrame) host_.presentFrame(c_);
         lock.unlock();

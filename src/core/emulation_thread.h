@@ -33,6 +33,8 @@ inline constexpr int kEmulationRunning = 2;
 
 // What the shell plugs in; every entry is optional.
 struct EmulationHost {
+    // Runs one frame in place of the console's scanline loop (the NSF player's frame).
+    std::function<void(Console&)> runFrame;
     // Builds the two controller bytes at the frame end. A netplay session replaces it with the
     // exchange with its peers.
     std::function<void(Console&)> readInput;
