@@ -99,8 +99,9 @@ bool LoadRomFile(Console& c, RomLoadHost& host, const std::string& path, bool st
 }
 
 bool LoadRomFileHeadless(Console& c, const std::string& path, std::FILE* out, int regionSetting,
-                         bool applyIps) {
+                         bool applyIps, const std::function<void(Console&)>& loadCheats) {
     RomLoadHost host;
+    host.loadCheats = loadCheats;
     host.regionSetting = regionSetting;
     host.applyIps = applyIps;
     host.setStatusText = [out](int, const std::string& text) {

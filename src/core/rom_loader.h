@@ -45,6 +45,7 @@ uint32_t RegionForPath(const std::string& path, int regionSetting);
 // The headless load used by quil-run: no threads or menus; each status message is printed to
 // out as a line. The console is powered up on success.
 bool LoadRomFileHeadless(Console& c, const std::string& path, std::FILE* out,
-                         int regionSetting = kRegionAutomatic, bool applyIps = true);
+                         int regionSetting = kRegionAutomatic, bool applyIps = true,
+                         const std::function<void(Console&)>& loadCheats = {});
 
 }  // namespace quil

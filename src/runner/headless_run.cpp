@@ -1,5 +1,6 @@
 #include "runner/headless_run.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "core/power_up.h"
 #include "core/rom_loader.h"
 #include "core/state_file.h"
+#include "nsf/nsf_headless.h"
 #include "runner/frame_report.h"
 #include "runner/wav_writer.h"
 #include "video/png_writer.h"
@@ -156,14 +158,26 @@ bool LoadCartridge(Session& s, std::FILE* out, std::FILE* err) {
     char* text = nullptr;
     size_t size = 0;
     std::FILE* messages = open_memstream(&text, &size);
-    const bool loaded = LoadRomFileHeadless(c, s.options.file, messages ? messages : out);
+    bool cheatsOk = true;
+    auto loadCheats = [&](Console& console) {
+        AttachCheatList(console, s.cheats);
+        for (const std::string& line : s.options.cheats) {
+            if (!AddCheatFromCommandLine(s.cheats, line)) {
+                Fail(err, "invalid cheat: " + line);
+                cheatsOk = false;
+            }
+        }
+    };
+    const bool loaded =
+        LoadRomFileHeadless(c, s.options.file, messages ? messages : out, kRegionAutomatic, true,
+                            s.options.cheats.empty() ? std::function<void(Console&)>() : loadCheats);
     if (messages) std::fclose(messages);
     const std::string said = text ? std::string(text, size) : std::string();
     std::free(text);
     std::FILE* to = loaded ? out : err;
     if (to) std::fputs(said.c_str(), to);
     if (!loaded && said.empty()) Fail(err, "cannot load " + s.options.file);
-    if (!loaded) return false;
+    if (!loaded || !cheatsOk) return false;
 
     c.isPal = c.cart.region == static_cast<uint32_t>(kRegionPal);
     if (!s.options.loadStateFile.empty() && !LoadStateFile(c, s.options.loadStateFile)) {
@@ -319,12 +333,28 @@ int ExitCodeFor(const Session& s) {
 
 }  // namespace
 
+namespace {
+
+bool IsNsfPath(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ext == ".nsf";
+}
+
+}  // namespace
+
 Session::Session(RunOptions runOptions) : options(std::move(runOptions)) {}
 
 int Run(Session& s, std::FILE* out, std::FILE* err) {
     s.outcome = RunOutcome{};
     const RunOptions& o = s.options;
     s.outcome.exitCode = kExitError;
+    if (!o.raw && IsNsfPath(o.file)) {
+        s.outcome.exitCode = RunNsfHeadless(o.file, o.song, o.frames, o.wavFile, out);
+        return s.outcome.exitCode;
+    }
+    if (o.song != 0) return Fail(err, "--song needs an NSF file");
     // Output files first, so a run that cannot keep its results does not start.
     FilePtr trace(nullptr, std::fclose);
     if (!o.traceFile.empty()) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "cheats/cheat_list.h"
 #include "core/console.h"
 #include "core/frame_loop.h"
 #include "runner/run_options.h"
@@ -44,6 +45,7 @@ struct Session {
     std::unique_ptr<Console> console = std::make_unique<Console>();
     std::vector<uint8_t> flat;  // a raw image's memory
     FrameLoop loop;
+    CheatList cheats;  // --cheat codes
     RunOutcome outcome;
 };
 

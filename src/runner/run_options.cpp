@@ -72,6 +72,10 @@ const char* UsageText() {
            "  --save-state FILE      write a state file at the end of the run\n"
            "  --load-state FILE      restore a state file before the first frame\n"
            "  --home DIR             keep battery files in DIR/saves\n"
+           "  --cheat \"CODE,NAME\"    apply a cheat from power-up on (repeatable)\n"
+           "NSF files (.nsf):\n"
+           "  --song N               play song N (default: the file's starting song); with\n"
+           "                         --frames and --wav\n"
            "  --help                 show this text\n"
            "A raw image also stops when the program counter stops moving (a JMP * trap).\n";
 }
@@ -136,6 +140,15 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
                                   : arg == "--load-state" ? options.loadStateFile
                                                           : options.homeFolder;
             target = std::string(v);
+        } else if (arg == "--cheat") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v);
+            options.cheats.emplace_back(v);
+        } else if (arg == "--song") {
+            if (!value(v)) return false;
+            uint32_t song = 0;
+            if (!ParseDecimal(v, song) || song == 0 || song > 255) return bad(v);
+            options.song = static_cast<int>(song);
         } else if (arg == "--buttons") {
             if (!value(v)) return false;
             std::string why;
@@ -176,6 +189,8 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             {!options.saveStateFile.empty(), "--save-state"},
             {!options.loadStateFile.empty(), "--load-state"},
             {!options.homeFolder.empty(), "--home"},
+            {!options.cheats.empty(), "--cheat"},
+            {options.song != 0, "--song"},
         };
         for (const auto& [given, name] : cartridgeOnly) {
             if (given) {

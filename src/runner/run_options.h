@@ -39,6 +39,10 @@ struct RunOptions {
     std::string saveStateFile;         // written at the end of the run
     std::string loadStateFile;         // restored before the first frame
     std::string homeFolder;            // battery files go to its "saves" folder
+    std::vector<std::string> cheats;   // "CODE,NAME" lines, applied from power-up on
+
+    // NSF files.
+    int song = 0;  // 1-based; 0 = the file's starting song
 };
 
 // Fills options from argv. On failure returns false with a one-line message in error.
