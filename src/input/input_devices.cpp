@@ -75,8 +75,8 @@ uint8_t InputDevices::SampleZapper() {
     const uint64_t picture = picture_.load(std::memory_order_relaxed);
     const uint64_t cursor = cursor_.load(std::memory_order_relaxed);
     const auto target = ZapperTarget(Low(cursor), High(cursor), Low(picture), High(picture));
-    return ZapperByte(target, trigger_.load(std::memory_order_relaxed), renderPixels_,
-                      renderPitch_, renderDepth_);
+    return ZapperByte(target, trigger_.load(std::memory_order_relaxed), renderPixels_, renderPitch_,
+                      renderDepth_);
 }
 
 uint8_t InputDevices::ReadInputDevice(int port) {

@@ -97,10 +97,10 @@ uint8_t JoypadByte(const PortConfig& config, const KeyboardState& keys,
     for (int i = 0; i < kPortButtonCount; ++i) {
         held[i] = InputCodePressed(config.inputCodes[i], keys, controller);
     }
-    uint8_t byte = static_cast<uint8_t>(
-        held[kButtonRight] << 7 | held[kButtonLeft] << 6 | held[kButtonDown] << 5 |
-        held[kButtonUp] << 4 | held[kButtonStart] << 3 | held[kButtonSelect] << 2 |
-        held[kButtonB] << 1 | held[kButtonA]);
+    uint8_t byte = static_cast<uint8_t>(held[kButtonRight] << 7 | held[kButtonLeft] << 6 |
+                                        held[kButtonDown] << 5 | held[kButtonUp] << 4 |
+                                        held[kButtonStart] << 3 | held[kButtonSelect] << 2 |
+                                        held[kButtonB] << 1 | held[kButtonA]);
     const uint8_t phase = turbo & 1;
     if (config.inputCodes[kButtonTurboA] != 0 && held[kButtonTurboA]) {
         byte = static_cast<uint8_t>((byte & ~0x01) | phase);

@@ -81,7 +81,8 @@ bool SdlJoysticks::Read(int port, const ControllerGuid& guid, ControllerState& o
     const int hats = std::min(SDL_JoystickNumHats(js), kControllerHats);
     for (int i = 0; i < hats; ++i) {
         const Uint8 h = SDL_JoystickGetHat(js, i);
-        out.hats[i] = HatAngle(h & SDL_HAT_UP, h & SDL_HAT_RIGHT, h & SDL_HAT_DOWN, h & SDL_HAT_LEFT);
+        out.hats[i] =
+            HatAngle(h & SDL_HAT_UP, h & SDL_HAT_RIGHT, h & SDL_HAT_DOWN, h & SDL_HAT_LEFT);
     }
     const int buttons = std::min(SDL_JoystickNumButtons(js), kControllerButtons);
     for (int i = 0; i < buttons; ++i) out.buttons[i] = SDL_JoystickGetButton(js, i) ? 0x80 : 0;

@@ -24,9 +24,7 @@ uint64_t RealMicros() {
 }  // namespace
 
 GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
-    : home_(std::move(home)),
-      console_(std::make_unique<Console>()),
-      audio_(home_, audioDevice) {
+    : home_(std::move(home)), console_(std::make_unique<Console>()), audio_(home_, audioDevice) {
     settings = DefaultSettings(SettingsEnvironment{home_, 0, 0});
     EmulationHost host;
     host.readInput = [this](Console& c) { input_.ReadPads(c); };
@@ -52,7 +50,8 @@ uint32_t GameSession::PacingNow() {
 
 void GameSession::ApplySettings() {
     input_.Configure(settings.input);
-    presenter_.windowedMethod = static_cast<int>(OptionField(settings.options2, kOptionWindowedMethod));
+    presenter_.windowedMethod =
+        static_cast<int>(OptionField(settings.options2, kOptionWindowedMethod));
     presenter_.fullscreenMethod =
         static_cast<int>(OptionField(settings.options2, kOptionFullscreenMethod));
     presenter_.screenshotFolder = ResolveSettingFolder(home_, settings.screenshotsFolder);

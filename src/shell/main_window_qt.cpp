@@ -92,7 +92,10 @@ void MainWindow::InstallMessages() {
         if (!self) return;
         const QString q = QString::fromStdString(text);
         QMetaObject::invokeMethod(
-            self.data(), [self, field, q] { if (self) self->SetStatusField(field, q); },
+            self.data(),
+            [self, field, q] {
+                if (self) self->SetStatusField(field, q);
+            },
             Qt::AutoConnection);
     };
     sink.showMessage = [self, this](const std::string& text) {
@@ -102,7 +105,10 @@ void MainWindow::InstallMessages() {
         } else {
             const QString q = QString::fromStdString(text);
             QMetaObject::invokeMethod(
-                self.data(), [self, q] { if (self) self->SetStatusField(0, q); },
+                self.data(),
+                [self, q] {
+                    if (self) self->SetStatusField(0, q);
+                },
                 Qt::AutoConnection);
         }
     };
@@ -270,9 +276,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // widget that has it first (the focus widget, or the window itself). Presses count
         // only in this window; a release counts wherever it lands (a menu, a dialog), so that
         // no key stays held.
-        const bool first = widget && (widget == QApplication::focusWidget() ||
-                                      widget == widget->window() ||
-                                      QApplication::focusWidget() == nullptr);
+        const bool first =
+            widget && (widget == QApplication::focusWidget() || widget == widget->window() ||
+                       QApplication::focusWidget() == nullptr);
         auto* key = static_cast<QKeyEvent*>(event);
         if (first && widget->window() == this) {
             if (HandleKey(key, type == QEvent::KeyPress)) return true;

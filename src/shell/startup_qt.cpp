@@ -45,7 +45,7 @@ void CloseOnSignals(MainWindow& window) {
         }
         window.close();
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -83,8 +83,8 @@ int RunQuil(int& argc, char** argv) {
     // them); nothing of them is shown before the window opens.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    session.settings = LoadSettings(iniPath, SettingsEnvironment{home, screenRect.width(),
-                                                                 screenRect.height()});
+    session.settings =
+        LoadSettings(iniPath, SettingsEnvironment{home, screenRect.width(), screenRect.height()});
     if (session.settings.options2 & (kOptionVsyncWindowed | kOptionTripleBuffering)) {
         QSurfaceFormat format = QSurfaceFormat::defaultFormat();
         format.setSwapInterval(1);

@@ -21,8 +21,7 @@ public:
     // Milliseconds of the pacing clock at a real time in microseconds. queued is the audio queue
     // level (none: no sound, plain real time); low and high are the levels below and above which
     // the clock runs fast and slow. The clock never goes backwards.
-    uint32_t Now(uint64_t realMicros, std::optional<uint32_t> queued, uint32_t low,
-                 uint32_t high);
+    uint32_t Now(uint64_t realMicros, std::optional<uint32_t> queued, uint32_t low, uint32_t high);
     // The current rate in thousandths of real time (995, 1000 or 1005).
     int rate() const { return rate_; }
 

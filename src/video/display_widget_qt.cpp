@@ -1,7 +1,6 @@
 #include "video/display_widget_qt.h"
 
 #include <QFontMetrics>
-#include <cmath>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSurfaceFormat>
+#include <cmath>
 
 #include "video/screen_message.h"
 
@@ -133,8 +133,7 @@ private:
 
 class GlDisplay : public QOpenGLWidget {
 public:
-    GlDisplay(DisplayContext context, QWidget* parent)
-        : QOpenGLWidget(parent), painter_(context) {
+    GlDisplay(DisplayContext context, QWidget* parent) : QOpenGLWidget(parent), painter_(context) {
         QSurfaceFormat format = QSurfaceFormat::defaultFormat();
         format.setSwapInterval(1);
         setFormat(format);

@@ -26,9 +26,7 @@ public:
     FramePresenter();
 
     // The render buffer (0x00RRGGBB, 256 x 240); its picture survives between frames.
-    const uint8_t* renderPixels() const {
-        return reinterpret_cast<const uint8_t*>(render_.data());
-    }
+    const uint8_t* renderPixels() const { return reinterpret_cast<const uint8_t*>(render_.data()); }
     uint8_t* renderPixels() { return reinterpret_cast<uint8_t*>(render_.data()); }
 
     // Points the frame loop at the render buffer, or at nothing when the current method draws

@@ -25,8 +25,8 @@ MessageBoxGeometry MessageBoxFor(int bufferWidth, int bufferHeight) {
     const float f = static_cast<float>(bufferHeight) / 240.0f;
     const int half = static_cast<int>(f * 240.0f) / 2;
     const int centre = bufferWidth / 2;
-    return {centre - half, static_cast<int>(f * 200.0f), centre + half, static_cast<int>(f * 220.0f),
-            static_cast<int>(f * 2.0f)};
+    return {centre - half, static_cast<int>(f * 200.0f), centre + half,
+            static_cast<int>(f * 220.0f), static_cast<int>(f * 2.0f)};
 }
 
 }  // namespace quil
