@@ -238,7 +238,7 @@ void MainWindow::ToggleFullscreen() {
         if (windowedGeometry_.isValid()) move(windowedGeometry_.topLeft());
     }
     if (session_.gameLoaded()) RebuildHostColours(session_.console());
-    lock.unlock();
+    if (lock.owns_lock()) lock.unlock();
     if (vsyncChanges) RecreateDisplay();
     UpdateCursor();
 }
@@ -309,6 +309,11 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     if (windowed() && isVisible() && !isMinimized()) positionTimer_.start();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (windowed()) positionTimer_.start();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
