@@ -105,7 +105,12 @@ void GameSession::StartEmulation() {
 bool GameSession::OpenFile(const std::string& path) {
     RomOpening opening;
     opening.regionSetting = static_cast<int>(OptionField(settings.options2, kOptionRegion));
-    opening.closeRunning = [this] { CloseGame(); };
+    // The devices take the settings once the old game's thread has stopped, before the new
+    // game's power-up reads its battery file from the save folder.
+    opening.closeRunning = [this] {
+        CloseGame();
+        ApplySettings();
+    };
     opening.start = [this] {
         StartEmulation();
         if (started) started(false);
@@ -116,7 +121,6 @@ bool GameSession::OpenFile(const std::string& path) {
         if (!ec) settings.lastFolder = absolute.parent_path().string();
         if (loaded) loaded(file);
     };
-    ApplySettings();
     return OpenRom(*console_, opening, path);
 }
 
