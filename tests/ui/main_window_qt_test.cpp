@@ -165,5 +165,23 @@ TEST_F(WindowFixture, MouseOverTheDisplayAimsTheZapper) {
     EXPECT_EQ(session->input().ReadInputDevice(1), 0x00);
 }
 
+TEST_F(WindowFixture, CloseEndsTheProgramOnlyWithExitOnClose) {
+    window->CloseCommand();
+    Pump();
+    EXPECT_TRUE(window->isVisible()) << "File > Close only closes the game";
+
+    CommandLine exitOnClose;
+    exitOnClose.exitOnClose = true;
+    MainWindow second(*session, nullptr, exitOnClose);
+    second.StartDisplay();
+    second.show();
+    Pump();
+    ASSERT_TRUE(second.isVisible());
+    second.CloseCommand();
+    Pump();
+    EXPECT_FALSE(second.isVisible()) << "-exitonclose: File > Close closes the window";
+    EXPECT_TRUE(fs::exists(home / "Quil.ini")) << "and the shut-down saved the settings";
+}
+
 }  // namespace
 }  // namespace quil
