@@ -72,6 +72,9 @@ public:
     // Sets request bits; state requests are served at once when the thread is paused.
     void Request(uint32_t bits);
     uint32_t requestWord() const { return requestWord_.load(); }
+    // Clears the given request bits and returns those that were set (the display takes the
+    // screenshot request this way while it presents a frame).
+    uint32_t TakeRequests(uint32_t bits) { return requestWord_.fetch_and(~bits) & bits; }
     bool threadSuspended();
     void FocusLost(bool sleepInBackground, bool netplayActive);
     void FocusGained();

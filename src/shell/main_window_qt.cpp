@@ -1,0 +1,365 @@
+#include "shell/main_window_qt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStatusBar>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "input/joysticks_sdl.h"
+#include "input/scan_codes.h"
+#include "platform/home_folder.h"
+#include "ppu/palette.h"
+#include "shell/messages.h"
+#include "video/display_geometry.h"
+#include "video/display_widget_qt.h"
+
+namespace quil {
+namespace {
+
+constexpr int kPositionSaveDelayMs = 300;
+
+bool VsyncWanted(const Settings& s, bool fullscreen) {
+    return fullscreen ? (s.options2 & kOptionTripleBuffering) != 0
+                      : (s.options2 & kOptionVsyncWindowed) != 0;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLine commandLine)
+    : session_(session), joysticks_(joysticks), commandLine_(std::move(commandLine)) {
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    auto* central = new QWidget(this);
+    central->setObjectName("central");
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    central->setStyleSheet("#central { background: black; }");
+    setCentralWidget(central);
+
+    status0_ = new QLabel(this);
+    status1_ = new QLabel(this);
+    status0_->setObjectName("status0");
+    status1_->setObjectName("status1");
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(status0_);
+    statusBar()->addWidget(status1_, 1);
+
+    BuildMenu();
+    InstallMessages();
+
+    positionTimer_.setSingleShot(true);
+    positionTimer_.setInterval(kPositionSaveDelayMs);
+    connect(&positionTimer_, &QTimer::timeout, this, [this] { SaveMainPosition(); });
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    Shutdown();
+    InstallMessageSink({});
+}
+
+void MainWindow::BuildMenu() {
+    QMenu* file = menuBar()->addMenu("&File");
+    QAction* open = file->addAction("&Open...");
+    connect(open, &QAction::triggered, this, [this] {
+        const QString start = QString::fromStdString(session_.settings.lastFolder);
+        const QString path = QFileDialog::getOpenFileName(
+            this, "Open", start, "NES files (*.nes *.zip *.nsf);;All files (*)");
+        if (!path.isEmpty()) OpenFile(path);
+    });
+    QAction* close = file->addAction("&Close");
+    connect(close, &QAction::triggered, this, [this] { CloseCommand(); });
+    file->addSeparator();
+    QAction* exit = file->addAction("E&xit");
+    connect(exit, &QAction::triggered, this, [this] { this->close(); });
+}
+
+void MainWindow::InstallMessages() {
+    QPointer<MainWindow> self(this);
+    MessageSink sink;
+    sink.setStatusText = [self](int field, const std::string& text) {
+        if (!self) return;
+        const QString q = QString::fromStdString(text);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, field, q] {
+                if (self) self->SetStatusField(field, q);
+            },
+            Qt::AutoConnection);
+    };
+    sink.showMessage = [self, this](const std::string& text) {
+        if (!self) return;
+        if (session_.fullscreen()) {
+            session_.presenter().message().Show(text);
+        } else {
+            const QString q = QString::fromStdString(text);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, q] {
+                    if (self) self->SetStatusField(0, q);
+                },
+                Qt::AutoConnection);
+        }
+    };
+    sink.errorBox = [](const std::string& text) {
+        const QString q = QString::fromStdString(text);
+        const auto show = [q] {
+            QMessageBox box(QMessageBox::Critical, "Error", q, QMessageBox::Ok);
+            box.exec();
+        };
+        if (QThread::currentThread() == qApp->thread()) {
+            show();
+        } else {
+            QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
+        }
+    };
+    InstallMessageSink(std::move(sink));
+}
+
+void MainWindow::SetStatusField(int field, const QString& text) {
+    (field == 0 ? status0_ : status1_)->setText(text);
+}
+
+QString MainWindow::statusField(int field) const {
+    return (field == 0 ? status0_ : status1_)->text();
+}
+
+void MainWindow::StartDisplay() {
+    Settings& s = session_.settings;
+    stretchFullscreen_ = (s.options2 & kOptionStretchFullscreen) != 0;
+    session_.ApplySettings();
+    RecreateDisplay();
+    ApplyWindowedSize();
+    if (joysticks_) joysticks_->AttachTo(session_.input());
+    screenSaver_.Inhibit();
+}
+
+void MainWindow::RecreateDisplay() {
+    std::unique_lock<std::mutex> lock(session_.thread().emulationLock(), std::defer_lock);
+    if (session_.gameRunning()) lock.lock();
+    session_.presenter().frameReady = nullptr;
+    if (display_) {
+        centralWidget()->layout()->removeWidget(display_);
+        display_->deleteLater();
+    }
+    DisplayContext context{&session_.presenter(), &session_.input(), &stretchFullscreen_};
+    display_ = CreateDisplayWidget(context, VsyncWanted(session_.settings, session_.fullscreen()),
+                                   centralWidget());
+    centralWidget()->layout()->addWidget(display_);
+    if (session_.fullscreen()) {
+        display_->setMinimumSize(1, 1);
+    } else {
+        const PixelSize size = WindowedPictureSize(
+            static_cast<int>(OptionField(session_.settings.options2, kOptionWindowedSize)) + 1);
+        display_->setFixedSize(size.width, size.height);
+    }
+    UpdateCursor();
+}
+
+void MainWindow::ApplyWindowedSize() {
+    const PixelSize size = WindowedPictureSize(
+        static_cast<int>(OptionField(session_.settings.options2, kOptionWindowedSize)) + 1);
+    display_->setFixedSize(size.width, size.height);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
+}
+
+void MainWindow::UpdateCursor() {
+    if (!display_) return;
+    const bool zapper = session_.input().port(1).deviceType == kDeviceZapper;
+    if (zapper && session_.gameRunning()) {
+        SetDisplayCursor(display_, DisplayCursor::kGunSight);
+    } else if (session_.fullscreen()) {
+        SetDisplayCursor(display_, DisplayCursor::kHidden);
+    } else {
+        SetDisplayCursor(display_, DisplayCursor::kArrow);
+    }
+}
+
+bool MainWindow::OpenFile(const QString& path) {
+    session_.started = [this](bool) {
+        // Runs on this thread inside the load; the full-screen switch waits for the load to end.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                UpdateCursor();
+                if ((session_.settings.options2 & kOptionFullscreenOnOpen) && windowed()) {
+                    ToggleFullscreen();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    return session_.OpenFile(path.toStdString());
+}
+
+void MainWindow::CloseCommand() {
+    if (commandLine_.exitOnClose) {
+        close();
+        return;
+    }
+    session_.CloseGame();
+    UpdateCursor();
+}
+
+void MainWindow::ToggleFullscreen() {
+    std::unique_lock<std::mutex> lock(session_.thread().emulationLock(), std::defer_lock);
+    if (session_.gameRunning()) lock.lock();
+    const bool toFullscreen = windowed();
+    const bool vsyncChanges = VsyncWanted(session_.settings, toFullscreen) !=
+                              VsyncWanted(session_.settings, !toFullscreen);
+    if (toFullscreen) {
+        windowedGeometry_ = geometry();
+        session_.SetFullscreen(true);
+        menuBar()->hide();
+        statusBar()->hide();
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        display_->setMinimumSize(1, 1);
+        display_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        showFullScreen();
+    } else {
+        session_.SetFullscreen(false);
+        showNormal();
+        menuBar()->show();
+        statusBar()->show();
+        ApplyWindowedSize();
+        if (windowedGeometry_.isValid()) move(windowedGeometry_.topLeft());
+    }
+    if (session_.gameLoaded()) RebuildHostColours(session_.console());
+    if (lock.owns_lock()) lock.unlock();
+    if (vsyncChanges) RecreateDisplay();
+    UpdateCursor();
+}
+
+bool MainWindow::HandleKey(QKeyEvent* event, bool pressed) {
+    if (!event->isAutoRepeat()) {
+        session_.input().SetKey(ScanCodeForX11Keycode(event->nativeScanCode()), pressed);
+    }
+    if (!pressed && event->key() == Qt::Key_Escape && !windowed()) {
+        ToggleFullscreen();
+        return true;
+    }
+    if (pressed && !event->isAutoRepeat()) {
+        switch (event->key()) {
+            case Qt::Key_MediaStop:
+                if (session_.gameLoaded()) CloseCommand();
+                return true;
+            case Qt::Key_MediaPlay:
+            case Qt::Key_MediaPause:
+            case Qt::Key_MediaTogglePlayPause:
+                if (session_.gameRunning()) session_.thread().TogglePause();
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Each key event reaches the filter once per widget it is offered to; take it at the
+        // widget that has it first (the focus widget, or the window itself). Presses count
+        // only in this window; a release counts wherever it lands (a menu, a dialog), so that
+        // no key stays held.
+        const bool first =
+            widget && (widget == QApplication::focusWidget() || widget == widget->window() ||
+                       QApplication::focusWidget() == nullptr);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (first && widget->window() == this) {
+            if (HandleKey(key, type == QEvent::KeyPress)) return true;
+        } else if (first && type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+            session_.input().SetKey(ScanCodeForX11Keycode(key->nativeScanCode()), false);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        EmulationThread& thread = session_.thread();
+        if (isActiveWindow()) {
+            const bool wasSuspended = thread.threadSuspended();
+            const bool userPaused = thread.pauseChecked();
+            thread.FocusGained();
+            if (wasSuspended && !userPaused) SetStatusField(0, QString());
+        } else {
+            session_.input().ReleaseAllKeys();
+            session_.input().SetTrigger(false);
+            thread.FocusLost((session_.settings.options2 & kOptionSleepInBackground) != 0, false);
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (windowed() && isVisible() && !isMinimized()) positionTimer_.start();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (windowed()) positionTimer_.start();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutStatusBar();
+    if (windowed() && isVisible() && !isMinimized()) positionTimer_.start();
+}
+
+void MainWindow::LayoutStatusBar() {
+    // Field 0 ends at W - trunc(W * 0.25); field 1 takes the rest.
+    const int w = width();
+    const int end0 = w - static_cast<int>(w * 0.25);
+    status0_->setFixedWidth(std::max(0, end0 - 8));
+}
+
+void MainWindow::SaveMainPosition() {
+    if (!windowed() || isMinimized()) return;
+    const QRect r = frameGeometry();
+    SaveWindowRect(SettingsFilePath(session_.home()), "Main",
+                   WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    Shutdown();
+    event->accept();
+}
+
+void MainWindow::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (positionTimer_.isActive()) {
+        positionTimer_.stop();
+        SaveMainPosition();
+    }
+    session_.CloseGame();
+    if (!SaveSettings(session_.settings, SettingsFilePath(session_.home()))) {
+        ErrorBox("%s", kSaveSettingsFailed);
+    }
+    session_.presenter().frameReady = nullptr;
+    if (joysticks_) {
+        session_.input().pollControllers = nullptr;
+        session_.input().readController = nullptr;
+        joysticks_->Stop();
+    }
+    session_.Shutdown();
+    screenSaver_.Release();
+}
+
+}  // namespace quil

@@ -1,0 +1,22 @@
+// The load of a cartridge file for the desktop program, kept apart from the settings header
+// (whose region names clash with the loader's).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/console.h"
+
+namespace quil {
+
+struct RomOpening {
+    int regionSetting = 2;  // 0 NTSC, 1 PAL, 2 automatic
+    std::function<void()> closeRunning;
+    std::function<void()> start;
+    std::function<void(const std::string& path)> loaded;
+};
+
+// LoadRomFile with the program's hooks; the load's messages go to status field 0.
+bool OpenRom(Console& c, const RomOpening& opening, const std::string& path);
+
+}  // namespace quil

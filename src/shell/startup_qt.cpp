@@ -1,0 +1,139 @@
+#include "shell/startup_qt.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QSurfaceFormat>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "input/joysticks_sdl.h"
+#include "platform/home_folder.h"
+#include "ppu/palette.h"
+#include "shell/command_line.h"
+#include "shell/game_session.h"
+#include "shell/main_window_qt.h"
+#include "shell/messages.h"
+#include "sound/audio_device_sdl.h"
+#include "video/display_geometry.h"
+
+namespace quil {
+namespace {
+
+// SIGINT and SIGTERM close the main window, so that the shut-down (battery RAM, settings) runs
+// as it does for the close box. The handler only writes a byte to a pipe the event loop reads.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+void CloseOnSignals(MainWindow& window) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        window.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Loads the palette the settings name, else the built-in one the option word chooses.
+void InstallSettingsPalette(GameSession& session) {
+    Settings& s = session.settings;
+    s.customPalette = false;
+    if (const auto file = CustomPaletteFile(session.home(), s.paletteName)) {
+        if (std::FILE* f = std::fopen(file->c_str(), "rb")) {
+            s.customPalette = LoadPaletteFile(session.console(), f);
+        }
+    }
+    if (!s.customPalette) InstallPalette(session.console(), (s.options2 & kOptionRgbPalette) != 0);
+}
+
+}  // namespace
+
+int RunQuil(int& argc, char** argv) {
+    // SDL would otherwise turn SIGINT and SIGTERM into events nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quil");
+
+    const std::filesystem::path home = HomeFolder();
+    const std::filesystem::path iniPath = SettingsFilePath(home);
+    SdlAudioDevice audioDevice;
+    GameSession session(home, SdlAudioDeviceHooks(audioDevice));
+    SdlJoysticks joysticks;
+
+    // Settings come first here (the window's size, its OpenGL format and the palette depend on
+    // them); nothing of them is shown before the window opens.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    session.settings =
+        LoadSettings(iniPath, SettingsEnvironment{home, screenRect.width(), screenRect.height()});
+    if (session.settings.options2 & (kOptionVsyncWindowed | kOptionTripleBuffering)) {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setSwapInterval(1);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
+
+    // The command line ("-relaunchmce" has no media-centre shell to wait for or return to).
+    // A relative file name is made absolute now, before the current folder changes.
+    CommandLine commandLine;
+    ParseCommandLine(CommandLineText(argc, argv), commandLine);
+    if (commandLine.fileName) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(*commandLine.fileName, ec);
+        if (!ec) commandLine.fileName = absolute.string();
+    }
+
+    // The window, at its saved position or centred.
+    MainWindow window(session, &joysticks, commandLine);
+    const QRect virtualRect = screen ? screen->virtualGeometry() : screenRect;
+    WindowPlacementInput placement;
+    if (const auto saved = LoadWindowRect(iniPath, "Main")) {
+        placement.saved = PixelRect{saved->left, saved->top, saved->right, saved->bottom};
+    }
+    placement.screenWidth = screenRect.width();
+    placement.screenHeight = screenRect.height();
+    placement.virtualWidth = virtualRect.x() + virtualRect.width();
+    placement.virtualHeight = virtualRect.y() + virtualRect.height();
+    const PixelPoint position = InitialWindowPosition(placement);
+    window.move(position.x, position.y);
+
+    InstallSettingsPalette(session);
+    std::string joystickError;
+    if (!joysticks.Start(joystickError)) {
+        std::fprintf(stderr, "quil: no game controllers: %s\n", joystickError.c_str());
+    }
+    window.StartDisplay();
+    if (session.settings.options2 & kOptionAudioEnabled) session.StartSound();
+    window.setWindowTitle(kWindowTitle);
+    std::error_code ec;
+    if (!session.settings.lastFolder.empty()) {
+        std::filesystem::current_path(session.settings.lastFolder, ec);
+    }
+
+    CloseOnSignals(window);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (commandLine.fileName) window.OpenFile(QString::fromStdString(*commandLine.fileName));
+    return app.exec();
+}
+
+}  // namespace quil
