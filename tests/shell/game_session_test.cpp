@@ -1,6 +1,7 @@
 #include "shell/game_session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 
 // A home folder of its own and the pad painter, optionally with the battery flag set.
 struct SessionFixture : ::testing::Test {
-    fs::path home = fs::path(::testing::TempDir()) / "quil_game_session_test";
+    fs::path home =
+        fs::path(::testing::TempDir()) / ("quil_game_session_test-" + std::to_string(::getpid()));
     std::unique_ptr<GameSession> session;
 
     void SetUp() override {

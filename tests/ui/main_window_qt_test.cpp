@@ -1,6 +1,7 @@
 #include "shell/main_window_qt.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -17,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct WindowFixture : ::testing::Test {
-    fs::path home = fs::path(::testing::TempDir()) / "quil_main_window_test";
+    fs::path home =
+        fs::path(::testing::TempDir()) / ("quil_main_window_test-" + std::to_string(::getpid()));
     std::unique_ptr<GameSession> session;
     std::unique_ptr<MainWindow> window;
 

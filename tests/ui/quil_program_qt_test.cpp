@@ -1,6 +1,7 @@
 // The desktop program as a user meets it: started on a virtual X server with a game on the
 // command line, its window photographed, keys typed at it, closed with SIGTERM.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,8 @@ TEST(QuilProgram, ShowsTheGameReactsToKeysAndShutsDownInOrder) {
     for (const char* tool : {"xvfb-run", "xdotool", "import", "convert", "timeout"}) {
         if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    const fs::path dir = fs::path(::testing::TempDir()) / "quil_program_test";
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("quil_program_test-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
     const std::string script = R"(

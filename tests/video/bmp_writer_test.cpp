@@ -1,6 +1,7 @@
 #include "video/bmp_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -75,8 +76,8 @@ TEST(Bmp, SixteenBitDisplaysAreWrittenAsFiveFiveFive) {
 }
 
 struct ShotFolder : ::testing::Test {
-    std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / "quil_bmp_writer_test";
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                   ("quil_bmp_writer_test-" + std::to_string(::getpid()));
     std::vector<uint32_t> buffer = std::vector<uint32_t>(256 * 240, 0x123456);
     void SetUp() override {
         std::filesystem::remove_all(folder);

@@ -1,6 +1,7 @@
 #include "video/frame_presenter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -87,7 +88,8 @@ TEST_F(PainterFixture, NearestNeighborScalesForTheBackBuffer) {
 }
 
 TEST_F(PainterFixture, ScreenshotRequestWritesTheNextFreeSnapAndSaysSo) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "presenter_shots";
+    const auto folder = std::filesystem::path(::testing::TempDir()) /
+                        ("presenter_shots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     presenter.screenshotFolder = folder;  // created on demand
     std::string status;
