@@ -8,6 +8,15 @@
 
 namespace quil {
 
+void DrawColourIndices(const Console& c, int first, int count, uint32_t* renderBuffer) {
+    const auto& palette = c.ppu.masterPalette;
+    for (int y = first; y < first + count && y < kRenderHeight; ++y) {
+        const uint8_t* in = c.ppu.frameBuffer[static_cast<size_t>(y)].data();
+        uint32_t* out = renderBuffer + y * kRenderWidth;
+        for (int x = 0; x < kRenderWidth; ++x) out[x] = palette[in[x] & 63];
+    }
+}
+
 FramePresenter::FramePresenter() {
     screenshotStatus = [](const std::string& text) { SetStatusText(0, "%s", text.c_str()); };
 }
@@ -33,12 +42,7 @@ void FramePresenter::PresentFrame(const Console& c, bool screenshotRequested) {
     // Without host rows the render buffer holds an old picture; whatever reads it this frame
     // gets the visible lines from the colour indices instead.
     if (framesAsIndices_ && (screenshotRequested || !DrawsFromColourIndices(method))) {
-        const auto& palette = c.ppu.masterPalette;
-        for (int y = kFirstShownLine; y < kFirstShownLine + kPictureHeight; ++y) {
-            const uint8_t* in = c.ppu.frameBuffer[static_cast<size_t>(y)].data();
-            uint32_t* out = render_.data() + y * kRenderWidth;
-            for (int x = 0; x < kRenderWidth; ++x) out[x] = palette[in[x] & 63];
-        }
+        DrawColourIndices(c, kFirstShownLine, kPictureHeight, render_.data());
     }
 
     if (screenshotRequested) {

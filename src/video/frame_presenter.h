@@ -22,6 +22,11 @@ namespace quil {
 inline constexpr int kRenderDepth = 32;
 inline constexpr uint32_t kRenderPitch = 256 * 4;
 
+// Draws frame buffer lines [first, first + count) of NES colour indices into the same lines of
+// a 256 x 240 32-bit render buffer through the master palette: the picture host rows would
+// have held.
+void DrawColourIndices(const Console& c, int first, int count, uint32_t* renderBuffer);
+
 class FramePresenter {
 public:
     FramePresenter();

@@ -67,15 +67,6 @@ std::unique_ptr<Console> RomFrame(const std::string& path, int after) {
     return c;
 }
 
-// The host picture the renderer would have drawn: the colour indices through the palette.
-void DrawRenderBuffer(const Console& c, uint32_t* render) {
-    for (int y = 0; y < kRenderHeight; ++y) {
-        for (int x = 0; x < kRenderWidth; ++x) {
-            render[y * kRenderWidth + x] = c.ppu.masterPalette[c.ppu.frameBuffer[y][x] & 63];
-        }
-    }
-}
-
 // The display's methods as the options offer them, with the back buffer each one is shown in.
 struct MethodSetup {
     const char* name;
@@ -98,7 +89,8 @@ constexpr MethodSetup kSetups[] = {
 // The raw filters over the two pictures.
 void BenchFilters(Console* consoles[2], int frames) {
     Picture renders[2] = {Picture(256, 240), Picture(256, 240)};
-    for (int f = 0; f < 2; ++f) DrawRenderBuffer(*consoles[f], renders[f].pixels.data());
+    for (int f = 0; f < 2; ++f)
+        DrawColourIndices(*consoles[f], 0, kRenderHeight, renders[f].pixels.data());
     int current = 0;  // the picture the filters read
     const uint32_t* pictures[2] = {renders[0].pixels.data() + kFirstShownLine * 256,
                                    renders[1].pixels.data() + kFirstShownLine * 256};
@@ -166,7 +158,10 @@ void Attach(FramePresenter& presenter, const MethodSetup& s, const Console& c) {
     presenter.backHeight = s.backHeight;
     FrameLoop loop;
     presenter.AttachTo(loop);
-    if (loop.hostPixels) DrawRenderBuffer(c, reinterpret_cast<uint32_t*>(presenter.renderPixels()));
+    if (loop.hostPixels) {
+        DrawColourIndices(c, 0, kRenderHeight,
+                          reinterpret_cast<uint32_t*>(presenter.renderPixels()));
+    }
 }
 
 // The whole end-of-frame step with each method.
@@ -186,7 +181,7 @@ void BenchPresenter(Console* consoles[2], int frames) {
 
 bool WritePictures(const Console& c, const std::string& dir) {
     Picture source(256, 240);
-    DrawRenderBuffer(c, source.pixels.data());
+    DrawColourIndices(c, 0, kRenderHeight, source.pixels.data());
     bool ok = WritePngFile(dir + "/source.png",
                            RgbPictureFrom32(source.pixels.data() + kFirstShownLine * 256, 1024,
                                             kPictureWidth, kPictureHeight));
