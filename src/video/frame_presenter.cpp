@@ -52,9 +52,8 @@ void FramePresenter::PresentFrame(const Console& c, bool screenshotRequested) {
     }
 
     FrameSlot& slot = exchange_.Back();
-    slot.message.clear();
-    std::string text;
-    if (message_.TakeFrame(text) && fullscreen.load()) slot.message = std::move(text);
+    // Copied into the slot's own string, whose room is kept from frame to frame.
+    if (!message_.TakeFrame(slot.message) || !fullscreen.load()) slot.message.clear();
 
     const uint32_t* shown = render_.data() + kFirstShownLine * kRenderWidth;
     if (method == kMethodDefault) {
