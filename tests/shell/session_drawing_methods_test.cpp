@@ -2,10 +2,12 @@
 // frames as colour indices (no host rows) and shows the 604-wide NTSC picture; changing back
 // between frames gives host rows and the plain picture again.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "ppu/palette.h"
@@ -33,7 +35,8 @@ bool WaitForFrame(GameSession& session, int width, F&& ok) {
 }
 
 TEST(SessionDrawingMethods, NtscMethodRunsOnColourIndicesAndSwitchesBack) {
-    const fs::path home = fs::path(::testing::TempDir()) / "quil_session_methods_test";
+    const fs::path home = fs::path(::testing::TempDir()) /
+                          ("quil_session_methods_test-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
     {

@@ -1,6 +1,7 @@
 #include "video/frame_presenter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -235,7 +236,8 @@ TEST_F(PainterFixture, NtscBurstPhaseAlternatesEachFrame) {
 // A screenshot under an NTSC method shows the frame just drawn, in the master palette (the
 // render buffer, which those methods do not draw, would hold an old picture).
 TEST_F(PainterFixture, ScreenshotUnderAnNtscMethodShowsTheCurrentFrame) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "presenter_ntsc_shots";
+    const auto folder = std::filesystem::path(::testing::TempDir()) /
+                        ("presenter_ntsc_shots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     presenter.screenshotFolder = folder;
     presenter.screenshotStatus = [](const std::string&) {};
@@ -287,7 +289,8 @@ TEST_F(PainterFixture, MethodChangedWithoutReattachingStillShowsTheFrame) {
 }
 
 TEST_F(PainterFixture, ScreenshotRequestWritesTheNextFreeSnapAndSaysSo) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "presenter_shots";
+    const auto folder = std::filesystem::path(::testing::TempDir()) /
+                        ("presenter_shots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     presenter.screenshotFolder = folder;  // created on demand
     std::string status;
