@@ -1,5 +1,5 @@
-// Where the picture goes: the windowed sizes, the full-screen destination rectangle, the
-// nearest-neighbour scaler, and the main window's first position.
+// Where the picture goes: the windowed sizes, the full-screen destination rectangle and the
+// main window's first position.
 #pragma once
 
 #include <cstdint>
@@ -36,16 +36,6 @@ PixelSize WindowedPictureSize(int scale);
 PixelRect CenteredPictureRect(int areaWidth, int areaHeight);
 // Full screen: the whole screen when stretching, else the centred rectangle.
 PixelRect FullscreenPictureRect(int screenWidth, int screenHeight, bool stretch);
-
-// The factor of the nearest-neighbour filter buffer for a back buffer: min(w / 256, h / 224),
-// limited to 1-4.
-int NearestFactor(int backWidth, int backHeight);
-// Point-scales the 256x224 picture (src = render buffer row 8, pitch in pixels) into a buffer of
-// width x height: each output pixel is source row (y * stepY) >> 16, column (x * stepX) >> 16,
-// the steps being trunc(256 / width * 65536) and trunc(224 / height * 65536) in single
-// precision.
-void NearestNeighborScale(const uint32_t* src, uint32_t srcPitch, uint32_t* dst, int width,
-                          int height);
 
 // The main window's first position: the saved "Main" corner when all four values were saved,
 // else centred for a 512x448 picture on the screen (10 pixels above centre). A corner at or past

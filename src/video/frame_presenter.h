@@ -1,7 +1,7 @@
 // The emulation thread's side of the display: the 256x240 render buffer the renderer writes
 // host rows into, and PresentFrame, which at the end of each frame serves a screenshot request,
 // passes the full-screen message, runs the drawing method into the back slot of the frame
-// exchange and publishes it for the window.
+// exchange (the filter buffer) and publishes it for the window.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 
 #include "core/console.h"
 #include "core/frame_loop.h"
+#include "video/filter_blit.h"
 #include "video/frame_exchange.h"
 #include "video/screen_message.h"
 
@@ -20,6 +21,11 @@ namespace quil {
 
 inline constexpr int kRenderDepth = 32;
 inline constexpr uint32_t kRenderPitch = 256 * 4;
+
+// Draws frame buffer lines [first, first + count) of NES colour indices into the same lines of
+// a 256 x 240 32-bit render buffer through the master palette: the picture host rows would
+// have held.
+void DrawColourIndices(const Console& c, int first, int count, uint32_t* renderBuffer);
 
 class FramePresenter {
 public:
@@ -30,9 +36,12 @@ public:
     uint8_t* renderPixels() { return reinterpret_cast<uint8_t*>(render_.data()); }
 
     // Points the frame loop at the render buffer, or at nothing when the current method draws
-    // from NES colour indices. Call before each run of the thread and whenever the method or
-    // the mode changes (with the emulation lock held).
-    void AttachTo(FrameLoop& loop);
+    // from NES colour indices (methods 4-6, whose NTSC state is built here, off the frame
+    // path). Call before each run of the thread and whenever the method or the mode changes
+    // (with the emulation lock held). A loop attached with hostRowsOnly always gets host rows
+    // (a picture drawn straight into the render buffer); the NTSC methods then draw as
+    // "Default".
+    void AttachTo(FrameLoop& loop, bool hostRowsOnly = false);
 
     // What the window tells the presenter; set from the user-interface thread.
     std::atomic<bool> fullscreen{false};
@@ -51,7 +60,8 @@ public:
     std::function<void(const std::string&)> screenshotStatus;
 
     // End of a frame, on the emulation thread: screenshot (when asked), message, method,
-    // publish.
+    // publish. A frame drawn as NES colour indices has its host picture (for a screenshot, or
+    // a method that reads host pixels) made from them through the master palette.
     void PresentFrame(const Console& c, bool screenshotRequested);
     // No game: the window shows black until the next frame.
     void ClearAndPresent();
@@ -63,7 +73,9 @@ private:
     std::array<uint32_t, 256 * 240> render_{};
     FrameExchange exchange_;
     ScreenMessage message_;
-    int frameParity_ = 0;
+    FilterBlit blit_;
+    // The attached loop leaves NES colour indices in the frame buffer instead of host rows.
+    bool framesAsIndices_ = false;
 };
 
 }  // namespace quil

@@ -28,6 +28,24 @@ void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
 
 }  // namespace
 
+RgbPicture RgbPictureFrom32(const uint32_t* pixels, long pitch, int width, int height) {
+    RgbPicture picture;
+    if (!pixels || width <= 0 || height <= 0) return picture;
+    picture.width = static_cast<uint32_t>(width);
+    picture.height = static_cast<uint32_t>(height);
+    picture.pixels.reserve(size_t{picture.width} * picture.height * 3);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(bytes + y * pitch);
+        for (int x = 0; x < width; ++x) {
+            picture.pixels.push_back(static_cast<uint8_t>(row[x] >> 16));
+            picture.pixels.push_back(static_cast<uint8_t>(row[x] >> 8));
+            picture.pixels.push_back(static_cast<uint8_t>(row[x]));
+        }
+    }
+    return picture;
+}
+
 std::vector<uint8_t> EncodePng(const RgbPicture& picture) {
     const size_t rowBytes = size_t{picture.width} * 3;
     if (picture.width == 0 || picture.height == 0 ||

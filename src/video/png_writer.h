@@ -14,6 +14,10 @@ struct RgbPicture {
     std::vector<uint8_t> pixels;  // width * height * 3 bytes
 };
 
+// An RgbPicture of width x height 32-bit 0x..RRGGBB pixels whose rows lie pitch bytes apart
+// (the top byte is ignored); empty for non-positive sizes.
+RgbPicture RgbPictureFrom32(const uint32_t* pixels, long pitch, int width, int height);
+
 // The whole PNG file for picture (signature, IHDR, one IDAT, IEND); empty when the picture is
 // empty or its pixel bytes do not match its size.
 std::vector<uint8_t> EncodePng(const RgbPicture& picture);

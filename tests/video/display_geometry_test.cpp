@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "video/drawing_methods.h"
 #include "video/screen_message.h"
 
 namespace quil {
@@ -29,63 +28,11 @@ TEST(DisplayGeometry, FullScreenRectangles) {
     }
 }
 
-TEST(DisplayGeometry, WindowedSizesAndNearestFactor) {
+TEST(DisplayGeometry, WindowedSizes) {
     EXPECT_EQ(WindowedPictureSize(1), (PixelSize{256, 224}));
     EXPECT_EQ(WindowedPictureSize(3), (PixelSize{768, 672}));
     EXPECT_EQ(WindowedPictureSize(4), (PixelSize{1024, 896}));
     EXPECT_EQ(WindowedPictureSize(9), (PixelSize{1024, 896}));
-    EXPECT_EQ(NearestFactor(256, 224), 1);
-    EXPECT_EQ(NearestFactor(768, 672), 3);
-    EXPECT_EQ(NearestFactor(1170, 1024), 4);
-    EXPECT_EQ(NearestFactor(4000, 4000), 4) << "limited to 4";
-    EXPECT_EQ(NearestFactor(100, 100), 1);
-    EXPECT_EQ(DrawingMethodFor(kMethodNearest).bufferSize(768, 672), (PixelSize{768, 672}));
-    EXPECT_EQ(DrawingMethodFor(kMethodHqx).bufferSize(256, 224), (PixelSize{256, 224}));
-    EXPECT_EQ(DrawingMethodFor(kMethodSuper2xSaI).bufferSize(256, 224), (PixelSize{512, 448}));
-    EXPECT_EQ(DrawingMethodFor(kMethodNtscRgb).bufferSize(1024, 896), (PixelSize{604, 224}));
-    EXPECT_EQ(DrawingMethodFor(kMethodDefault).bufferSize, nullptr);
-}
-
-TEST(DisplayGeometry, MethodTableNamesAndFallback) {
-    EXPECT_STREQ(DrawingMethodName(0, 512, 448), "Default");
-    EXPECT_STREQ(DrawingMethodName(1, 512, 448), "Nearest neighbor");
-    EXPECT_STREQ(DrawingMethodName(3, 512, 448), "hq2x");
-    EXPECT_STREQ(DrawingMethodName(3, 768, 672), "hq3x");
-    EXPECT_STREQ(DrawingMethodName(3, 1024, 896), "hq4x");
-    EXPECT_STREQ(DrawingMethodName(5, 512, 448), "nes_ntsc (s-video)");
-    EXPECT_STREQ(DrawingMethodName(7, 512, 448), "Default") << "no meaning: Default";
-    EXPECT_EQ(EffectiveDrawingMethod(1), 1);
-    EXPECT_EQ(EffectiveDrawingMethod(-1), 0);
-    EXPECT_FALSE(DrawingMethodFor(kMethodNtscComposite).hostRows);
-    EXPECT_TRUE(DrawingMethodFor(kMethodHqx).hostRows);
-}
-
-TEST(DisplayGeometry, NearestNeighborPicksSourcePixelsBySixteenDotSixteenSteps) {
-    std::vector<uint32_t> src(256 * 224);
-    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint32_t>(i);
-    std::vector<uint32_t> dst(768 * 672);
-    NearestNeighborScale(src.data(), 256, dst.data(), 768, 672);
-    // Steps 256 / 768 and 224 / 672 of 65536, truncated: 21845 each, a hair under a third, so
-    // output column 3 still reads source column 0 and the last output column reads 255.
-    struct Pick {
-        int out, source;
-    };
-    const Pick columns[] = {{0, 0}, {2, 0}, {3, 0}, {4, 1}, {500, 166}, {766, 255}, {767, 255}};
-    const Pick rows[] = {{0, 0}, {3, 0}, {4, 1}, {500, 166}, {671, 223}};
-    for (const Pick& y : rows) {
-        for (const Pick& x : columns) {
-            EXPECT_EQ(dst[y.out * 768 + x.out], src[y.source * 256 + x.source])
-                << x.out << "," << y.out;
-        }
-    }
-    std::vector<uint32_t> twice(512 * 448);
-    NearestNeighborScale(src.data(), 256, twice.data(), 512, 448);
-    for (int y = 0; y < 448; y += 7) {
-        for (int x = 0; x < 512; x += 5) EXPECT_EQ(twice[y * 512 + x], src[(y / 2) * 256 + x / 2]);
-    }
-    std::vector<uint32_t> same(256 * 224);
-    NearestNeighborScale(src.data(), 256, same.data(), 256, 224);
-    EXPECT_EQ(same, src);
 }
 
 TEST(DisplayGeometry, FirstWindowPosition) {

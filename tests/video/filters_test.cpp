@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "video/filters/drawing_methods.h"
+#include "video/drawing_methods.h"
 #include "video/filters/hqx.h"
 #include "video/filters/nes_ntsc.h"
 #include "video/filters/super2xsai.h"
@@ -120,21 +120,27 @@ TEST(DrawingMethods, NamesAndFilterBufferSizes) {
     const Case cases[] = {
         {0, 768, 672, 0, 0},       {1, 512, 448, 512, 448},    {1, 768, 700, 768, 672},
         {3, 1024, 896, 1024, 896}, {3, 1280, 1024, 1024, 896}, {3, 256, 224, 256, 224},
-        {3, 200, 200, 0, 0},       {2, 256, 224, 512, 448},    {2, 1920, 1080, 512, 448},
+        {3, 200, 200, 256, 224},   {2, 256, 224, 512, 448},    {2, 1920, 1080, 512, 448},
         {4, 768, 672, 604, 224},   {5, 800, 600, 604, 224},    {6, 1024, 896, 604, 224},
-        {7, 1024, 896, 0, 0},
+        {7, 1024, 896, 0, 0},      {1, 4000, 4000, 1024, 896}, {1, 1170, 1024, 1024, 896},
     };
     for (const Case& c : cases) {
-        const BufferSize size = FilterBufferSize(c.method, c.backWidth, c.backHeight);
+        const PixelSize size = FilterBufferSize(c.method, c.backWidth, c.backHeight);
         EXPECT_EQ(size.width, c.width) << "method " << c.method << " at " << c.backWidth;
         EXPECT_EQ(size.height, c.height) << "method " << c.method << " at " << c.backWidth;
     }
-    // hqx runs only for 512, 768 and 1024 wide buffers: a 256x224 window draws nothing.
+    // hqx fits only 512, 768 and 1024 wide buffers.
     EXPECT_EQ(HqxScaleForWidth(512), 2);
     EXPECT_EQ(HqxScaleForWidth(768), 3);
     EXPECT_EQ(HqxScaleForWidth(1024), 4);
     EXPECT_EQ(HqxScaleForWidth(256), 0);
     EXPECT_EQ(HqxScaleForWidth(604), 0);
+    // Only the NTSC methods take the frame as colour indices; meaningless values draw as
+    // "Default".
+    for (int m = -1; m <= 7; ++m) EXPECT_EQ(DrawsFromColourIndices(m), m >= 4 && m <= 6) << m;
+    EXPECT_EQ(KnownDrawingMethod(7), kMethodDefault);
+    EXPECT_EQ(KnownDrawingMethod(-1), kMethodDefault);
+    EXPECT_EQ(KnownDrawingMethod(6), kMethodNtscRgb);
 }
 
 TEST(DrawingMethods, OptionsListsFollowResolutionAndColourDepth) {
@@ -173,6 +179,18 @@ TEST(PointScale, CopiesTheSourcePixelUnderEachOutputPixel) {
         for (int x = 0; x < 512; ++x) ASSERT_EQ(twice.At(x, y), src.At(x / 2, y / 2));
         for (int x = 512; x < twice.pitch; ++x) ASSERT_EQ(twice.At(x, y), kUnwritten);
     }
+    // Thirds: the steps 256 / 768 and 224 / 672 of 65536, truncated, are 21845 each, a hair
+    // under a third, so output column 3 still reads source column 0 and the last reads 255.
+    Image thrice(768, 672);
+    PointScale(src.px.data(), src.PitchBytes(), kW, kH, thrice.px.data(), thrice.PitchBytes(), 768,
+               672);
+    const int thirds[][2] = {{0, 0}, {2, 0}, {3, 0}, {4, 1}, {500, 166}, {671, 223}, {767, 255}};
+    for (const auto& c : thirds) {
+        for (const auto& r : thirds) {
+            if (r[0] >= 672) continue;
+            EXPECT_EQ(thrice.At(c[0], r[0]), src.At(c[1], r[1])) << c[0] << "," << r[0];
+        }
+    }
     // Other sizes step by truncated 16.16 fractions: 256 -> 300 columns, 224 -> 250 rows.
     Image odd(300, 250);
     PointScale(src.px.data(), src.PitchBytes(), kW, kH, odd.px.data(), odd.PitchBytes(), 300, 250);
@@ -194,12 +212,12 @@ TEST(Magnifiers, FillExactlyTheirOutputSize) {
         seed = seed * 1103515245u + 12345u;
         p = (seed >> 8) & 0xFFFFFF;
     }
-    const std::pair<std::string, BufferSize> expected[] = {{"hq2x", {512, 448}},
-                                                           {"hq3x", {768, 672}},
-                                                           {"hq4x", {1024, 896}},
-                                                           {"Super2xSaI", {512, 448}}};
+    const std::pair<std::string, PixelSize> expected[] = {{"hq2x", {512, 448}},
+                                                          {"hq3x", {768, 672}},
+                                                          {"hq4x", {1024, 896}},
+                                                          {"Super2xSaI", {512, 448}}};
     for (const Magnifier& m : Magnifiers()) {
-        BufferSize size{};
+        PixelSize size{};
         for (const auto& [name, s] : expected) {
             if (name == m.name) size = s;
         }
