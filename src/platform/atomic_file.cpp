@@ -46,10 +46,13 @@ int CreateTemporary(const fs::path& target, std::string& tmpPath) {
     const auto stamp = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tmpPath =
-            (folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                       "-" + std::to_string(counter++) + "-" + std::to_string(stamp % 1000000)))
-                .string();
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+        std::string name(1, '.');
+        name.append(target.filename().string()).append(".tmp");
+        name.append(std::to_string(::getpid())).append(1, '-');
+        name.append(std::to_string(counter++)).append(1, '-');
+        name.append(std::to_string(stamp % 1000000));
+        tmpPath = (folder / name).string();
         const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -72,8 +72,10 @@ std::string EncodeValue(std::string_view v) {
     const bool needsQuotes =
         !v.empty() && (IsBlank(v.front()) || IsBlank(v.back()) ||
                        (v.size() >= 2 && IsQuote(v.front()) && v.back() == v.front()));
-    if (needsQuotes) return "\"" + std::string(v) + "\"";
-    return std::string(v);
+    if (!needsQuotes) return std::string(v);
+    std::string quoted(1, '"');  // appended: GCC 12 warns falsely on "\"" + std::string
+    quoted.append(v).append(1, '"');
+    return quoted;
 }
 
 bool StorableText(std::string_view s) {
@@ -255,7 +257,9 @@ bool IniFile::StoreLine(std::string_view section, std::string_view key, std::str
         // A new section goes to the end, set apart from the one before by a blank line.
         std::vector<std::string>& before = sections_.empty() ? preamble_ : sections_.back().lines;
         if (!before.empty() && !Trim(before.back()).empty()) before.emplace_back();
-        sections_.push_back(Section{std::string(section), {"[" + std::string(section) + "]"}});
+        std::string header(1, '[');  // appended: GCC 12 warns falsely on "[" + std::string
+        header.append(section).append(1, ']');
+        sections_.push_back(Section{std::string(section), {std::move(header)}});
         it = sections_.end() - 1;
     }
     std::vector<std::string>& lines = it->lines;
