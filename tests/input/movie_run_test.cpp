@@ -8,6 +8,7 @@
 
 #include "runner/headless_run.h"
 #include "runner/run_options.h"
+#include "support/cartridge_fixtures.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -49,14 +50,9 @@ std::string HashLine(const std::string& out) {
 }
 
 struct MovieRun : ::testing::Test {
-    fs::path dir = fs::path(::testing::TempDir()) / "quil_movie_run_test";
+    test::TempDir temp;  // one folder per test: the tests may run side by side
+    fs::path dir = temp.root();
     fs::path movie = dir / "painter.qmv";
-
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     static run::RunOptions Options(std::initializer_list<const char*> args) {
         std::vector<const char*> argv{"quil-run"};

@@ -19,6 +19,7 @@
 #include "core/frame_loop.h"
 #include "core/state_serializer.h"
 #include "runner/frame_report.h"
+#include "support/cartridge_fixtures.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -66,16 +67,11 @@ struct PainterRun {
 };
 
 struct MovieFixture : ::testing::Test {
-    fs::path dir = fs::path(::testing::TempDir()) / "quil_movie_test";
+    test::TempDir temp;  // one folder per test: the tests may run side by side
+    fs::path dir = temp.root();
     fs::path path = dir / "game.qmv";
     std::vector<std::string> statuses;
     std::atomic<int> stops{0};
-
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     MovieHost Host() {
         MovieHost h;
@@ -294,7 +290,6 @@ struct ThreadedMovie : MovieFixture {
     std::unique_ptr<EmulationThread> thread;
 
     void SetUp() override {
-        MovieFixture::SetUp();
         ASSERT_TRUE(c);
         MovieHost h;
         h.stopped = [this] {
@@ -316,7 +311,6 @@ struct ThreadedMovie : MovieFixture {
     void TearDown() override {
         thread.reset();
         movie.reset();
-        MovieFixture::TearDown();
     }
     template <typename F>
     static bool WaitFor(F&& done) {
