@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -197,6 +198,25 @@ TEST_F(MovieFixture, VersionOneSkipsAWordAfterTheStateAndOtherVersionsPlayAsTwo)
         play.Frame(&movie, 0, 0);
         EXPECT_EQ(movie.lastEnd(), MovieEnd::kFinished);
     }
+}
+
+TEST_F(MovieFixture, AnotherGameTakesTheMoviesRamAndRegisters) {
+    std::vector<uint8_t> state;
+    Record(6, 2, &state);
+    auto other = test::LoadCartridgeConsole(test::TestRomPath("state_nrom.nes"));
+    ASSERT_TRUE(other);
+    FrameLoop loop;
+    PrepareFrameLoop(*other, loop);
+    RunFrame(*other, loop);
+    Movie movie(Host());
+    ASSERT_TRUE(movie.PlayMovie(path.string(), 0));
+    movie.MovieFrame(*other);
+    ASSERT_TRUE(movie.started());
+    EXPECT_TRUE(statuses.empty());
+    // The CPU section: registers at 4, PC at 10, RAM at 32 (after the 4-byte file header).
+    EXPECT_EQ(other->cpu.A, state[4 + 4]);
+    EXPECT_EQ(other->cpu.PC, uint32_t(state[4 + 10] | state[4 + 11] << 8));
+    EXPECT_TRUE(std::equal(other->ram.begin(), other->ram.end(), state.begin() + 4 + 32));
 }
 
 TEST_F(MovieFixture, DamagedFilesAreInvalidAndLeaveTheConsoleAsItWas) {
