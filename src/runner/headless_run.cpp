@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -168,9 +169,9 @@ bool LoadCartridge(Session& s, std::FILE* out, std::FILE* err) {
             }
         }
     };
-    const bool loaded =
-        LoadRomFileHeadless(c, s.options.file, messages ? messages : out, kRegionAutomatic, true,
-                            s.options.cheats.empty() ? std::function<void(Console&)>() : loadCheats);
+    const bool loaded = LoadRomFileHeadless(
+        c, s.options.file, messages ? messages : out, kRegionAutomatic, true,
+        s.options.cheats.empty() ? std::function<void(Console&)>() : loadCheats);
     if (messages) std::fclose(messages);
     const std::string said = text ? std::string(text, size) : std::string();
     std::free(text);
@@ -234,13 +235,31 @@ void ExecuteRaw(Session& s, std::FILE* trace) {
     s.outcome.frames = static_cast<uint64_t>((cycle - kPowerUpCycles) / kRawCyclesPerFrame);
 }
 
-// Between frames, in the emulation thread's order: the controllers are read (a movie or netplay
-// would replace the bytes here), then the run's own checks. False ends the run.
+// Between frames, in the emulation thread's order: the controllers are read, the movie records
+// them or replaces them, then the run's own checks. False ends the run.
 bool FrameEnd(Session& s, StatusWatch& watch) {
     Console& c = *s.console;
     c.ports.padState[0] = ButtonsAfterFrame(s.options.buttons, s.outcome.frames);
+    if (s.movie) {
+        s.movie->MovieFrame(c);
+        if (s.movie->lastEnd() == MovieEnd::kInvalid) return false;
+    }
     if (s.options.blargg && watch.FrameEnd(s)) return false;
     return true;
+}
+
+// The movie of --movie or --record-movie. Its messages go to out ("Movie finished") or err
+// ("Invalid movie format"); the playback percentage is left out.
+std::unique_ptr<Movie> MakeMovie(std::FILE* out, std::FILE* err) {
+    MovieHost host;
+    host.showStatus = [out, err](const char* text) {
+        if (std::strcmp(text, kInvalidMovieText) == 0) {
+            Print(err, text);
+        } else if (std::strncmp(text, "Movie playback", 14) != 0) {
+            Print(out, text);
+        }
+    };
+    return std::make_unique<Movie>(std::move(host));
 }
 
 // Runs the cartridge's frames. Games wait for NMI in JMP * loops, so a trap ends nothing here.
@@ -259,8 +278,10 @@ void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav) {
     StatusWatch watch;
     watch.resetDelayFrames = c.isPal ? 5 : 6;
 
+    // A movie played without --frames runs until its last record has been used.
+    const bool untilMovieEnds = s.movie && s.movie->playing() && !s.options.framesGiven;
     const auto start = std::chrono::steady_clock::now();
-    while (s.outcome.frames < s.options.frames) {
+    while (untilMovieEnds ? s.movie->open() : s.outcome.frames < s.options.frames) {
         while (!RunScanline(c, loop) && !stepper.stopped) {
         }
         if (stepper.stopped) break;
@@ -350,6 +371,9 @@ int Run(Session& s, std::FILE* out, std::FILE* err) {
     s.outcome = RunOutcome{};
     const RunOptions& o = s.options;
     s.outcome.exitCode = kExitError;
+    if (!o.raw && IsNsfPath(o.file) && (!o.movieFile.empty() || !o.recordMovieFile.empty())) {
+        return Fail(err, "movies need a cartridge, not an NSF file");
+    }
     if (!o.raw && IsNsfPath(o.file)) {
         s.outcome.exitCode = RunNsfHeadless(o.file, o.song, o.frames, o.wavFile, out);
         return s.outcome.exitCode;
@@ -363,9 +387,22 @@ int Run(Session& s, std::FILE* out, std::FILE* err) {
     }
     WavWriter wav;
     if (!o.wavFile.empty() && !wav.Open(o.wavFile)) return Fail(err, "cannot write " + o.wavFile);
+    s.movie.reset();
+    if (!o.recordMovieFile.empty()) {
+        s.movie = MakeMovie(out, err);
+        if (!s.movie->RecordMovie(o.recordMovieFile)) {
+            return Fail(err, "cannot write " + o.recordMovieFile);
+        }
+    }
 
     if (o.raw ? !LoadRaw(s, err) : !LoadCartridge(s, out, err)) return kExitError;
     Console& c = *s.console;
+    if (!o.movieFile.empty()) {
+        s.movie = MakeMovie(out, err);
+        const int64_t length = EstimateMovieLength(o.movieFile, c.cart.boardRamKind).value_or(0);
+        if (!s.movie->PlayMovie(o.movieFile, length))
+            return Fail(err, "cannot read " + o.movieFile);
+    }
     if (o.startPc) {
         // Entering at a given address as test programs expect it (nestest): I set, no B bit.
         c.cpu.PC = *o.startPc;
@@ -379,6 +416,15 @@ int Run(Session& s, std::FILE* out, std::FILE* err) {
     }
 
     bool ok = true;
+    if (s.movie) {
+        // The recording ends with the run, as when the user stops it.
+        s.movie->StopMovie();
+        if (s.movie->writeFailed()) {
+            ok = false;
+            Fail(err, "cannot write " + o.recordMovieFile);
+        }
+        if (s.movie->lastEnd() == MovieEnd::kInvalid) ok = false;
+    }
     if (trace && (std::ferror(trace.get()) || std::fflush(trace.get()) != 0)) {
         ok = false;
         Fail(err, "cannot write " + o.traceFile);

@@ -18,6 +18,7 @@
 #include "cheats/cheat_list.h"
 #include "core/console.h"
 #include "core/frame_loop.h"
+#include "input/movie.h"
 #include "runner/run_options.h"
 #include "runner/test_status.h"
 
@@ -45,7 +46,8 @@ struct Session {
     std::unique_ptr<Console> console = std::make_unique<Console>();
     std::vector<uint8_t> flat;  // a raw image's memory
     FrameLoop loop;
-    CheatList cheats;  // --cheat codes
+    CheatList cheats;              // --cheat codes
+    std::unique_ptr<Movie> movie;  // --movie or --record-movie
     RunOutcome outcome;
 };
 

@@ -73,6 +73,12 @@ const char* UsageText() {
            "  --load-state FILE      restore a state file before the first frame\n"
            "  --home DIR             keep battery files in DIR/saves\n"
            "  --cheat \"CODE,NAME\"    apply a cheat from power-up on (repeatable)\n"
+           "  --movie FILE           play a movie (.qmv) as the input: its state is restored "
+           "at the end\n"
+           "                         of frame 1; without --frames the run ends with the movie\n"
+           "  --record-movie FILE    record the run's input (e.g. from --buttons) as a movie, "
+           "starting\n"
+           "                         at the end of frame 1\n"
            "NSF files (.nsf):\n"
            "  --song N               play song N (default: the file's starting song); with\n"
            "                         --frames and --wav\n"
@@ -131,14 +137,17 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             if (!value(v)) return false;
             if (!ParseDecimal(v, options.maxInstructions)) return bad(v);
         } else if (arg == "--screenshot" || arg == "--wav" || arg == "--save-state" ||
-                   arg == "--load-state" || arg == "--home") {
+                   arg == "--load-state" || arg == "--home" || arg == "--movie" ||
+                   arg == "--record-movie") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v);
-            std::string& target = arg == "--screenshot"   ? options.screenshotFile
-                                  : arg == "--wav"        ? options.wavFile
-                                  : arg == "--save-state" ? options.saveStateFile
-                                  : arg == "--load-state" ? options.loadStateFile
-                                                          : options.homeFolder;
+            std::string& target = arg == "--screenshot"     ? options.screenshotFile
+                                  : arg == "--wav"          ? options.wavFile
+                                  : arg == "--save-state"   ? options.saveStateFile
+                                  : arg == "--load-state"   ? options.loadStateFile
+                                  : arg == "--movie"        ? options.movieFile
+                                  : arg == "--record-movie" ? options.recordMovieFile
+                                                            : options.homeFolder;
             target = std::string(v);
         } else if (arg == "--cheat") {
             if (!value(v)) return false;
@@ -176,6 +185,11 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
         error = "no FILE given";
         return false;
     }
+    if (!options.movieFile.empty() && !options.recordMovieFile.empty()) {
+        // One movie at a time, in one direction.
+        error = "--movie and --record-movie cannot be combined";
+        return false;
+    }
     if (options.raw) {
         // A raw image has no picture, sound, controllers or cartridge to report on.
         const std::pair<bool, const char*> cartridgeOnly[] = {
@@ -191,6 +205,8 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             {!options.homeFolder.empty(), "--home"},
             {!options.cheats.empty(), "--cheat"},
             {options.song != 0, "--song"},
+            {!options.movieFile.empty(), "--movie"},
+            {!options.recordMovieFile.empty(), "--record-movie"},
         };
         for (const auto& [given, name] : cartridgeOnly) {
             if (given) {

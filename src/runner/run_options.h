@@ -40,6 +40,10 @@ struct RunOptions {
     std::string loadStateFile;         // restored before the first frame
     std::string homeFolder;            // battery files go to its "saves" folder
     std::vector<std::string> cheats;   // "CODE,NAME" lines, applied from power-up on
+    // A movie played as the input (its state is restored at the first frame end; without
+    // --frames the run ends when the movie does), or the run's input recorded into a movie.
+    std::string movieFile;
+    std::string recordMovieFile;
 
     // NSF files.
     int song = 0;  // 1-based; 0 = the file's starting song
