@@ -293,7 +293,7 @@ void MainWindow::RefreshSlotMenu() {
     SetSlotLabels(*menu_, SlotMenuLabels(session_.console(), session_.gameLoaded()));
 }
 
-void MainWindow::SetCommandAction(int id, std::function<void()> action) {
+void MainWindow::SetCommandAction(int id, CommandAction action) {
     commandActions_[id] = std::move(action);
 }
 

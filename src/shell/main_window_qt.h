@@ -75,8 +75,10 @@ public:
 
     MainMenu& menu() const { return *menu_; }
     // The action of a command whose work belongs to another unit (movies, cheats, dialogs,
-    // browser): run by HandleCommand. Until one is set the command does nothing.
-    void SetCommandAction(int id, std::function<void()> action);
+    // browser): run by HandleCommand with its lParam. Until one is set the command does
+    // nothing.
+    using CommandAction = std::function<void(intptr_t lParam)>;
+    void SetCommandAction(int id, CommandAction action);
     // Whether a movie file is open (Movie Stop / Movie Record enabling); none: never.
     std::function<bool()> movieFileOpen;
     // Opens an address in the web browser (Help > Contents).
@@ -143,7 +145,7 @@ private:
     ScreenSaverInhibitor screenSaver_;
     std::atomic<bool> stretchFullscreen_{false};
     QRect windowedGeometry_;
-    std::map<int, std::function<void()>> commandActions_;
+    std::map<int, CommandAction> commandActions_;
     int netplayActive_ = 0;
     // A state file dialog is open; closing the window waits for it (the emulation thread may
     // be waiting for its answer, or the dialog may run with the emulation lock held).

@@ -59,7 +59,6 @@ QString MainWindow::RunFileDialog(const FileDialogRequest& r) {
 }
 
 void MainWindow::HandleCommand(int id, intptr_t lParam) {
-    (void)lParam;  // passed on to Refresh Directory by the browser's own action
     switch (id) {
         case kCmdExit:
             close();
@@ -143,7 +142,7 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
     }
     // Commands carried out by other units (movies, cheats, the browser, the dialogs).
     if (const auto it = commandActions_.find(id); it != commandActions_.end() && it->second) {
-        it->second();
+        it->second(lParam);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <map>
 #include <thread>
 
+#include "nsf/nsf_screen.h"
 #include "nsf/nsf_test_support.h"
 #include "ppu/palette.h"
 #include "shell/main_window_qt.h"
@@ -403,6 +405,12 @@ TEST_F(MenuFixture, NsfFilesPauseResetAndCloseThroughThePlayer) {
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(Music())));
     ASSERT_TRUE(session->nsfPlaying());
     EXPECT_EQ(window->statusField(0), "Loaded - [ music.nsf ]");
+    // The player's screen reaches the display: its labels are drawn in their light blue.
+    EXPECT_TRUE(PumpUntil([&] {
+        const FrameSlot* f = session->presenter().exchange().Front();
+        return f && std::find(f->pixels.begin(), f->pixels.end(), 0xFF000000u | kNsfLabelColour) !=
+                        f->pixels.end();
+    }));
     Type(Qt::Key_F2);
     EXPECT_TRUE(Action(kCmdPause)->isChecked());
     EXPECT_FALSE(Action(kCmdStep)->isEnabled()) << "no stepping an NSF file";
@@ -515,7 +523,7 @@ TEST_F(MenuFixture, LaterCommandsRunTheirHooks) {
     std::vector<int> ran;
     for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
                          kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera}) {
-        window->SetCommandAction(id, [&ran, id] { ran.push_back(id); });
+        window->SetCommandAction(id, [&ran, id](intptr_t) { ran.push_back(id); });
     }
     for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
                          kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera, kCmdMixer, kCmdGraph,
@@ -600,6 +608,29 @@ TEST_F(MenuFixture, VideoOptionsDisplayAndPalettePages) {
     EXPECT_FALSE(session->settings.customPalette);
     EXPECT_TRUE(session->settings.options2 & kOptionRgbPalette);
     EXPECT_EQ(session->console().ppu.masterPalette[0], BuiltInRgbPalette()[0]);
+}
+
+}  // namespace
+}  // namespace quil
+
+namespace quil {
+namespace {
+
+TEST_F(MenuFixture, MenuChoicesReachTheSettingsFileOnlyAtExit) {
+    window->HandleCommand(kCmdRegionNtsc);
+    window->HandleCommand(kCmdStereo);
+    window->HandleCommand(kCmdLimitFps);
+    Pump();
+    const fs::path ini = home / "Quil.ini";
+    const auto before = LoadSettings(ini, SettingsEnvironment{home, 800, 600});
+    EXPECT_EQ(before.options2, kDefaultOptions) << "nothing written while the program runs";
+    window.reset();
+    const auto after = LoadSettings(ini, SettingsEnvironment{home, 800, 600});
+    EXPECT_EQ(OptionField(after.options2, kOptionRegion), 0u);
+    EXPECT_TRUE(after.options2 & kOptionStereo);
+    EXPECT_EQ(after.options2 & ~(kOptionRegion | kOptionStereo),
+              kDefaultOptions & ~(kOptionRegion | kOptionStereo))
+        << "Limit FPS is not a setting";
 }
 
 }  // namespace
