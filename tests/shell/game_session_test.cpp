@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 // A home folder of its own and the pad painter, optionally with the battery flag set.
 struct SessionFixture : ::testing::Test {
-    fs::path home = fs::path(::testing::TempDir()) / "quil_game_session_test";
+    // One folder per test: ctest runs tests of this fixture side by side.
+    fs::path home = fs::path(::testing::TempDir()) /
+                    ("quil_game_session_test_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::unique_ptr<GameSession> session;
 
     void SetUp() override {

@@ -28,7 +28,10 @@ struct Shown {
 };
 
 struct StateCommandFixture : ::testing::Test {
-    fs::path home = fs::path(::testing::TempDir()) / "quil_state_commands_test";
+    // One folder per test: ctest runs tests of this fixture side by side.
+    fs::path home = fs::path(::testing::TempDir()) /
+                    ("quil_state_commands_test_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::unique_ptr<GameSession> session;
     std::mutex mutex;
     std::vector<Shown> shown;

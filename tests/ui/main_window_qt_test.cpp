@@ -17,7 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct WindowFixture : ::testing::Test {
-    fs::path home = fs::path(::testing::TempDir()) / "quil_main_window_test";
+    // One folder per test: ctest runs tests of this fixture side by side.
+    fs::path home = fs::path(::testing::TempDir()) /
+                    ("quil_main_window_test_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::unique_ptr<GameSession> session;
     std::unique_ptr<MainWindow> window;
 

@@ -98,7 +98,10 @@ std::vector<std::string> TableOutline(bool netplayClient) {
 }
 
 struct MenuFixture : ::testing::Test {
-    fs::path home = fs::path(::testing::TempDir()) / "quil_menus_test";
+    // One folder per test: ctest runs tests of this fixture side by side.
+    fs::path home = fs::path(::testing::TempDir()) /
+                    ("quil_menus_test_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::unique_ptr<GameSession> session;
     std::unique_ptr<MainWindow> window;
 
