@@ -1,9 +1,13 @@
 #include "shell/game_session.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
+#include "cheats/cheat_database.h"
 #include "core/battery_ram.h"
 #include "core/cartridge.h"
+#include "core/power_up.h"
 #include "platform/home_folder.h"
 #include "shell/messages.h"
 #include "shell/rom_opening.h"
@@ -21,15 +25,51 @@ uint64_t RealMicros() {
         duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// The loaded-cartridge record after a close.
+void ClearCartridgeRecord(CartridgeImage& cart) {
+    cart.prgBanks = 0;
+    cart.chrBanks = 0;
+    cart.flags = 0;
+    cart.romBaseName.clear();
+    cart.stateFileName.clear();
+    cart.region = 0;
+    cart.nsfMode = 0;
+}
+
 }  // namespace
 
 GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
-    : home_(std::move(home)), console_(std::make_unique<Console>()), audio_(home_, audioDevice) {
+    : home_(std::move(home)),
+      uiThread_(std::this_thread::get_id()),
+      console_(std::make_unique<Console>()),
+      audio_(home_, audioDevice) {
     settings = DefaultSettings(SettingsEnvironment{home_, 0, 0});
+    console_->showError = [](const std::string& text) { ErrorBox("%s", text.c_str()); };
+    AttachCheatList(*console_, cheats_);
+
+    stateHost_.showMessage = [](const std::string& text) { ShowMessage("%s", text.c_str()); };
+    stateHost_.setStatusText = [this](const std::string& text) {
+        if (!fullscreen()) SetStatusText(0, "%s", text.c_str());
+    };
+    stateHost_.refreshSlotMenu = [this] {
+        if (slotFilesChanged) slotFilesChanged();
+    };
+    stateHost_.chooseStateToRestore = [this] { return ChooseStateFile(false); };
+    stateHost_.chooseStateToSave = [this] { return ChooseStateFile(true); };
+
     EmulationHost host;
     host.readInput = [this](Console& c) { input_.ReadPads(c); };
     host.presentFrame = [this](Console& c) {
         presenter_.PresentFrame(c, thread_->TakeRequests(kRequestScreenshot) != 0);
+    };
+    host.stopMovie = [this](Console& c) {
+        if (stopMovie) stopMovie(c);
+    };
+    host.serveStateRequest = [this](Console& c, uint32_t bits) {
+        ServeStateRequest(c, bits, stateHost_);
+    };
+    host.movieStep = [this](Console& c) {
+        if (movieStep) movieStep(c);
     };
     host.reportFps = [this](double rate) {
         if (!presenter_.fullscreen.load()) SetStatusText(1, "FPS: %.2f", rate);
@@ -37,6 +77,19 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     host.setPauseStatus = [](const char* text) { SetStatusText(0, "%s", text); };
     host.nowMs = [this] { return PacingNow(); };
     thread_ = std::make_unique<EmulationThread>(*console_, std::move(host));
+
+    NsfThreadHost nsfHost;
+    nsfHost.readInput = [this](Console& c) { input_.ReadPads(c); };
+    nsfHost.minimised = [this] { return windowMinimised.load(); };
+    nsfHost.presentFrame = [this](Console& c) {
+        presenter_.PresentFrame(c, nsfThread_->thread().TakeRequests(kRequestScreenshot) != 0);
+    };
+    nsfHost.reportFps = [this](double rate) {
+        if (!presenter_.fullscreen.load()) SetStatusText(1, "FPS: %.2f", rate);
+    };
+    nsfHost.setPauseStatus = [](const char* text) { SetStatusText(0, "%s", text); };
+    nsfHost.nowMs = [this] { return PacingNow(); };
+    nsfThread_ = std::make_unique<NsfThread>(*console_, nsfPlayer_, std::move(nsfHost));
 }
 
 GameSession::~GameSession() {
@@ -60,9 +113,21 @@ void GameSession::ApplySettings() {
 }
 
 void GameSession::ConfigureFrameLoop() {
+    const bool stereo = audio_.config.channels == 2;
+    if (nsfActive_) {
+        // The player draws its screen into the render buffer whatever the drawing method.
+        FrameLoop& loop = nsfThread_->loop();
+        loop.sound = soundRunning();
+        loop.stereo = stereo;
+        loop.audio = AudioSink{QueueToStream, &audio_};
+        loop.hostPixels = presenter_.renderPixels();
+        loop.hostPitch = kRenderPitch;
+        loop.hostDepth = kRenderDepth;
+        return;
+    }
     FrameLoop& loop = thread_->loop();
     loop.sound = soundRunning() && thread_->limitFps.load();
-    loop.stereo = audio_.config.channels == 2;
+    loop.stereo = stereo;
     loop.audio = AudioSink{QueueToStream, &audio_};
     presenter_.AttachTo(loop);
     input_.SetRenderBuffer(loop.hostPixels, loop.hostPitch, loop.hostDepth);
@@ -70,7 +135,7 @@ void GameSession::ConfigureFrameLoop() {
 }
 
 bool GameSession::StartSound() {
-    std::unique_lock<std::mutex> lock(thread_->emulationLock(), std::defer_lock);
+    std::unique_lock<std::mutex> lock(thread().emulationLock(), std::defer_lock);
     if (gameRunning()) lock.lock();
     AudioStreamConfig config;
     config.samplesPerBlock = kSamplesPerBlock;
@@ -89,10 +154,30 @@ bool GameSession::StartSound() {
 }
 
 void GameSession::StopSound() {
-    std::unique_lock<std::mutex> lock(thread_->emulationLock(), std::defer_lock);
+    std::unique_lock<std::mutex> lock(thread().emulationLock(), std::defer_lock);
     if (gameRunning()) lock.lock();
     CloseAudioStream(audio_);
     if (gameRunning()) ConfigureFrameLoop();
+}
+
+bool GameSession::BeginSoundCapture(const std::filesystem::path& file) {
+    return BeginWavCapture(audio_, file);
+}
+
+void GameSession::EndSoundCapture() {
+    EndWavCapture(audio_);
+}
+
+bool GameSession::soundCapturing() {
+    std::lock_guard<std::mutex> lock(audio_.captureMutex);
+    return audio_.captureFile != nullptr;
+}
+
+void GameSession::SetLimitFps(bool limit) {
+    std::unique_lock<std::mutex> lock(thread_->emulationLock(), std::defer_lock);
+    if (thread_->running()) lock.lock();
+    thread_->limitFps = limit;
+    if (thread_->running()) ConfigureFrameLoop();
 }
 
 void GameSession::StartEmulation() {
@@ -100,6 +185,12 @@ void GameSession::StartEmulation() {
     c.isPal = c.cart.region == 1;
     ConfigureFrameLoop();
     thread_->Start();
+}
+
+void GameSession::StartNsf() {
+    nsfActive_ = true;
+    ConfigureFrameLoop();
+    nsfThread_->Start();
 }
 
 bool GameSession::OpenFile(const std::string& path) {
@@ -111,31 +202,109 @@ bool GameSession::OpenFile(const std::string& path) {
         CloseGame();
         ApplySettings();
     };
-    opening.start = [this] {
-        StartEmulation();
-        if (started) started(false);
+    opening.loadCheats = [this](Console& c) { LoadGameCheats(cheats_, c.cart, home_); };
+    opening.loadNsf = [this](Console& c, const std::string& file) {
+        return LoadNsf(c, nsfPlayer_, file,
+                       [](const std::string& text) { ErrorBox("%s", text.c_str()); });
     };
-    opening.loaded = [this](const std::string& file) {
+    opening.start = [this](bool nsf) {
+        if (nsf) {
+            StartNsf();
+        } else {
+            StartEmulation();
+        }
+        if (started) started(nsf);
+    };
+    opening.loaded = [this](const std::string& file, bool nsf) {
         std::error_code ec;
         const auto absolute = std::filesystem::absolute(file, ec);
         if (!ec) settings.lastFolder = absolute.parent_path().string();
-        if (loaded) loaded(file);
+        if (loaded) loaded(file, nsf);
     };
     return OpenRom(*console_, opening, path);
 }
 
-void GameSession::CloseGame() {
+void GameSession::ClearPause() {
+    // The user's pause ends with the thread; a new thread starts unpaused.
+    EmulationThread& t = thread();
+    if (t.pauseChecked()) t.TogglePause();
+}
+
+void GameSession::StopThreads() {
+    ClearPause();
     thread_->Stop();
+    nsfThread_->Stop();
+    if (console_->cart.loaded() && !console_->cart.nsfMode && stopMovie) stopMovie(*console_);
+}
+
+void GameSession::CloseGame() {
+    StopThreads();
     Console& c = *console_;
-    if (c.cart.loaded() && !c.cart.nsfMode && (c.cart.flags & kFlagBattery)) {
-        std::error_code ec;
-        if (!c.saveFolder.empty()) std::filesystem::create_directories(c.saveFolder, ec);
-        SaveBatteryRam(c);
+    if (nsfActive_ || nsfPlayer_.loaded) {
+        UnloadNsf(c, nsfPlayer_);
+    } else if (c.cart.loaded()) {
+        ReleaseCartridge(c, [this] {
+            FreeGameCheats(cheats_);
+            if (releaseFilterBuffers) releaseFilterBuffers();
+        });
     }
-    if (c.cart.loaded()) UnloadCartridgeImage(c);
+    nsfActive_ = false;
+    EndWavCapture(audio_);
+    ClearCartridgeRecord(c.cart);
     c.ports.sampleZapper = nullptr;
     c.ports.zapperContext = nullptr;
     presenter_.ClearAndPresent();
+}
+
+void GameSession::Reset() {
+    if (!gameLoaded()) return;
+    StopThreads();
+    if (nsfActive_) {
+        StartSong(*console_, nsfPlayer_);
+        StartNsf();
+    } else {
+        PowerUp(*console_, kReset);
+        StartEmulation();
+    }
+}
+
+std::string GameSession::ChooseStateFile(bool save) {
+    // A dialog ends the pause request (the thread carries on after it).
+    thread_->TakeRequests(kRequestPause);
+    if (!chooseStateFile) return {};
+    if (std::this_thread::get_id() == uiThread_ || !postToUi) return chooseStateFile(save);
+
+    // The emulation thread waits between frames for the dialog on the user-interface thread,
+    // and gives up when it is asked to stop meanwhile (the close of the game must not wait for
+    // a dialog).
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool answered = false;
+        bool abandoned = false;
+        std::string path;
+    };
+    auto answer = std::make_shared<Answer>();
+    postToUi([this, answer, save] {
+        {
+            std::lock_guard<std::mutex> lock(answer->mutex);
+            if (answer->abandoned) return;
+        }
+        std::string path = chooseStateFile ? chooseStateFile(save) : std::string();
+        std::lock_guard<std::mutex> lock(answer->mutex);
+        answer->path = std::move(path);
+        answer->answered = true;
+        answer->done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(answer->mutex);
+    while (!answer->answered) {
+        if (thread_->emulationState() != kEmulationRunning) {
+            answer->abandoned = true;
+            return {};
+        }
+        answer->done.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return answer->path;
 }
 
 void GameSession::SetFullscreen(bool fullscreen) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLayout>
@@ -17,6 +18,7 @@
 #include "input/scan_codes.h"
 #include "platform/home_folder.h"
 #include "ppu/palette.h"
+#include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "video/display_geometry.h"
 #include "video/display_widget_qt.h"
@@ -33,7 +35,8 @@ bool VsyncWanted(const Settings& s, bool fullscreen) {
 
 }  // namespace
 
-MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLine commandLine)
+MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLine commandLine,
+                       bool netplayClient)
     : session_(session), joysticks_(joysticks), commandLine_(std::move(commandLine)) {
     setWindowTitle(QString());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -54,8 +57,18 @@ MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLin
     statusBar()->addWidget(status0_);
     statusBar()->addWidget(status1_, 1);
 
-    BuildMenu();
+    MainMenuOptions menuOptions;
+    menuOptions.netplayClient = netplayClient;
+    menuOptions.disableStateKeys = commandLine_.disableStateKeys;
+    menu_ = new MainMenu(menuBar(), this, menuOptions);
+    connect(menu_, &MainMenu::command, this, [this](int id) { HandleCommand(id); });
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    chooseFile = [this](const FileDialogRequest& request) { return RunFileDialog(request); };
+    SyncMenuWithSettings();
+    UpdateMenuEnabling(false, false);
+
     InstallMessages();
+    InstallSessionHooks();
 
     positionTimer_.setSingleShot(true);
     positionTimer_.setInterval(kPositionSaveDelayMs);
@@ -69,20 +82,50 @@ MainWindow::~MainWindow() {
     InstallMessageSink({});
 }
 
-void MainWindow::BuildMenu() {
-    QMenu* file = menuBar()->addMenu("&File");
-    QAction* open = file->addAction("&Open...");
-    connect(open, &QAction::triggered, this, [this] {
-        const QString start = QString::fromStdString(session_.settings.lastFolder);
-        const QString path = QFileDialog::getOpenFileName(
-            this, "Open", start, "NES files (*.nes *.zip *.nsf);;All files (*)");
-        if (!path.isEmpty()) OpenFile(path);
-    });
-    QAction* close = file->addAction("&Close");
-    connect(close, &QAction::triggered, this, [this] { CloseCommand(); });
-    file->addSeparator();
-    QAction* exit = file->addAction("E&xit");
-    connect(exit, &QAction::triggered, this, [this] { this->close(); });
+void MainWindow::SyncMenuWithSettings() {
+    // The marks the settings decide; Default slot and Limit FPS start checked, Pause does not.
+    const uint32_t o = session_.settings.options2;
+    CheckRegionItem(*menu_, OptionField(o, kOptionRegion));
+    menu_->SetChecked(kCmdAudioEnabled, (o & kOptionAudioEnabled) != 0);
+    menu_->SetChecked(kCmdStereo, (o & kOptionStereo) != 0);
+    CheckSlotItem(*menu_, 0);
+    menu_->SetChecked(kCmdLimitFps, session_.limitFps());
+    menu_->SetChecked(kCmdPause, false);
+}
+
+void MainWindow::InstallSessionHooks() {
+    QPointer<MainWindow> self(this);
+    session_.postToUi = [self](std::function<void()> work) {
+        if (!self) return;
+        QMetaObject::invokeMethod(self.data(), std::move(work), Qt::QueuedConnection);
+    };
+    session_.chooseStateFile = [this](bool save) { return ChooseStateFile(save); };
+    session_.slotFilesChanged = [self] {
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self) self->RefreshSlotMenu();
+            },
+            Qt::AutoConnection);
+    };
+    session_.started = [this](bool) {
+        // Runs on this thread inside the load; the full-screen switch waits for the load to end.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                UpdateCursor();
+                if ((session_.settings.options2 & kOptionFullscreenOnOpen) && windowed() &&
+                    netplayActive_ == 0) {
+                    HandleCommand(kCmdFullscreen);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    session_.loaded = [this](const std::string&, bool nsf) {
+        ResetMenusWithoutGame();
+        UpdateMenuEnabling(true, nsf);
+    };
 }
 
 void MainWindow::InstallMessages() {
@@ -188,28 +231,70 @@ void MainWindow::UpdateCursor() {
 }
 
 bool MainWindow::OpenFile(const QString& path) {
-    session_.started = [this](bool) {
-        // Runs on this thread inside the load; the full-screen switch waits for the load to end.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                UpdateCursor();
-                if ((session_.settings.options2 & kOptionFullscreenOnOpen) && windowed()) {
-                    ToggleFullscreen();
-                }
-            },
-            Qt::QueuedConnection);
-    };
-    return session_.OpenFile(path.toStdString());
+    const bool ok = session_.OpenFile(path.toStdString());
+    // A load closes the running game first; after a failure nothing is loaded any more.
+    if (!ok && !session_.gameLoaded()) {
+        ResetMenusWithoutGame();
+        UpdateMenuEnabling(false, false);
+    }
+    return ok;
+}
+
+void MainWindow::ResetMenusWithoutGame() {
+    if (!windowed()) ToggleFullscreen();
+    UpdateCursor();
+    menu_->SetChecked(kCmdPause, false);
+    // The new game (or none) saves to the Default slot, so its mark goes back there.
+    CheckSlotItem(*menu_, 0);
+}
+
+void MainWindow::CloseGame() {
+    session_.CloseGame();
+    ResetMenusWithoutGame();
+    UpdateMenuEnabling(false, false);
 }
 
 void MainWindow::CloseCommand() {
-    if (commandLine_.exitOnClose) {
-        close();
-        return;
+    CloseGame();
+    SetStatusField(0, QString());
+    SetStatusField(1, QString());
+    // Frame-rate texts the stopped thread posted before it ended arrive after this; empty the
+    // fields once more behind them.
+    QPointer<MainWindow> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && !self->session_.gameLoaded()) {
+                self->SetStatusField(0, QString());
+                self->SetStatusField(1, QString());
+            }
+        },
+        Qt::QueuedConnection);
+    if (commandLine_.exitOnClose) close();
+}
+
+void MainWindow::SetNetplayActive(int state) {
+    netplayActive_ = state;
+    UpdateMenuEnabling(session_.gameLoaded(), session_.nsfPlaying());
+}
+
+void MainWindow::UpdateMenuEnabling(bool loaded, bool nsf) {
+    SetSlotLabels(*menu_, SlotMenuLabels(session_.console(), loaded));
+    ApplyMenuEnabling(*menu_, ProgramState(loaded, nsf, netplayActive_ != 0),
+                      movieFileOpen && movieFileOpen());
+    // A sound capture still running keeps its Stop item (the table grays it).
+    if (session_.soundCapturing()) {
+        menu_->SetEnabled(kCmdSoundStop, true);
+        menu_->SetEnabled(kCmdSoundRecord, false);
     }
-    session_.CloseGame();
-    UpdateCursor();
+}
+
+void MainWindow::RefreshSlotMenu() {
+    SetSlotLabels(*menu_, SlotMenuLabels(session_.console(), session_.gameLoaded()));
+}
+
+void MainWindow::SetCommandAction(int id, CommandAction action) {
+    commandActions_[id] = std::move(action);
 }
 
 void MainWindow::ToggleFullscreen() {
@@ -254,12 +339,12 @@ bool MainWindow::HandleKey(QKeyEvent* event, bool pressed) {
     if (pressed && !event->isAutoRepeat()) {
         switch (event->key()) {
             case Qt::Key_MediaStop:
-                if (session_.gameLoaded()) CloseCommand();
+                if (menu_->Enabled(kCmdClose)) HandleCommand(kCmdClose);
                 return true;
             case Qt::Key_MediaPlay:
             case Qt::Key_MediaPause:
             case Qt::Key_MediaTogglePlayPause:
-                if (session_.gameRunning()) session_.thread().TogglePause();
+                if (menu_->Enabled(kCmdPause)) HandleCommand(kCmdPause);
                 return true;
             default:
                 break;
@@ -290,6 +375,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) session_.windowMinimised = isMinimized();
     if (event->type() == QEvent::ActivationChange) {
         EmulationThread& thread = session_.thread();
         if (isActiveWindow()) {
@@ -300,7 +386,8 @@ void MainWindow::changeEvent(QEvent* event) {
         } else {
             session_.input().ReleaseAllKeys();
             session_.input().SetTrigger(false);
-            thread.FocusLost((session_.settings.options2 & kOptionSleepInBackground) != 0, false);
+            thread.FocusLost((session_.settings.options2 & kOptionSleepInBackground) != 0,
+                             netplayActive_ != 0);
         }
     }
     QMainWindow::changeEvent(event);
@@ -337,6 +424,12 @@ void MainWindow::SaveMainPosition() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (stateDialogs_ > 0) {
+        // Closed once the state file dialog is answered.
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
     Shutdown();
     event->accept();
 }
@@ -348,7 +441,12 @@ void MainWindow::Shutdown() {
         positionTimer_.stop();
         SaveMainPosition();
     }
-    session_.CloseGame();
+    CloseGame();
+    session_.postToUi = nullptr;
+    session_.chooseStateFile = nullptr;
+    session_.slotFilesChanged = nullptr;
+    session_.started = nullptr;
+    session_.loaded = nullptr;
     if (!SaveSettings(session_.settings, SettingsFilePath(session_.home()))) {
         ErrorBox("%s", kSaveSettingsFailed);
     }

@@ -15,11 +15,13 @@ bool OpenRom(Console& c, const RomOpening& opening, const std::string& path) {
     host.setStatusText = [](int field, const std::string& text) {
         SetStatusText(field, "%s", text.c_str());
     };
-    host.start = [&opening](Console&, bool) {
-        if (opening.start) opening.start();
+    host.loadCheats = opening.loadCheats;
+    host.loadNsf = opening.loadNsf;
+    host.start = [&opening](Console&, bool nsf) {
+        if (opening.start) opening.start(nsf);
     };
-    host.loaded = [&opening](const std::string& file, bool) {
-        if (opening.loaded) opening.loaded(file);
+    host.loaded = [&opening](const std::string& file, bool nsf) {
+        if (opening.loaded) opening.loaded(file, nsf);
     };
     return LoadRomFile(c, host, path, true);
 }

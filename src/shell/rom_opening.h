@@ -12,8 +12,10 @@ namespace quil {
 struct RomOpening {
     int regionSetting = 2;  // 0 NTSC, 1 PAL, 2 automatic
     std::function<void()> closeRunning;
-    std::function<void()> start;
-    std::function<void(const std::string& path)> loaded;
+    std::function<void(Console&)> loadCheats;
+    std::function<bool(Console&, const std::string& path)> loadNsf;
+    std::function<void(bool nsf)> start;
+    std::function<void(const std::string& path, bool nsf)> loaded;
 };
 
 // LoadRomFile with the program's hooks; the load's messages go to status field 0.

@@ -101,8 +101,9 @@ int RunQuil(int& argc, char** argv) {
         if (!ec) commandLine.fileName = absolute.string();
     }
 
-    // The window, at its saved position or centred.
-    MainWindow window(session, &joysticks, commandLine);
+    // The window, at its saved position or centred. The netplay client comes with netplay;
+    // until then "&Kaillera..." stays in the menu without an action.
+    MainWindow window(session, &joysticks, commandLine, /*netplayClient=*/true);
     const QRect virtualRect = screen ? screen->virtualGeometry() : screenRect;
     WindowPlacementInput placement;
     if (const auto saved = LoadWindowRect(iniPath, "Main")) {
@@ -121,7 +122,7 @@ int RunQuil(int& argc, char** argv) {
         std::fprintf(stderr, "quil: no game controllers: %s\n", joystickError.c_str());
     }
     window.StartDisplay();
-    if (session.settings.options2 & kOptionAudioEnabled) session.StartSound();
+    if (session.settings.options2 & kOptionAudioEnabled) window.StartSound();
     window.setWindowTitle(kWindowTitle);
     std::error_code ec;
     if (!session.settings.lastFolder.empty()) {

@@ -1,0 +1,343 @@
+// The command handler of the main window: what every menu item and accelerator does.
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+
+#include "core/state_requests.h"
+#include "core/state_slots.h"
+#include "shell/main_window_qt.h"
+#include "shell/menu_table.h"
+#include "shell/messages.h"
+#include "shell/video_options_qt.h"
+#include "video/bmp_writer.h"
+
+namespace quil {
+
+namespace {
+
+QString FileTitle(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+QString StandardFolder(QStandardPaths::StandardLocation where) {
+    const QString folder = QStandardPaths::writableLocation(where);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
+// Qt reads a filter's patterns from its last parenthesised part, separated by blanks. A name
+// whose own parentheses say something else ("*.nes, *.nsf") gets the real patterns appended,
+// and the dialog is told to hide that appended part.
+QString QtNameFilter(const QString& name, const QString& patterns, bool& hideDetails) {
+    QString blanks = patterns;
+    blanks.replace(';', ' ');
+    hideDetails = !name.endsWith("(" + blanks + ")");
+    return hideDetails ? name + " (" + blanks + ")" : name;
+}
+
+}  // namespace
+
+QString MainWindow::RunFileDialog(const FileDialogRequest& r) {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    bool hideDetails = false;
+    dialog.setNameFilter(QtNameFilter(r.filterName, r.patterns, hideDetails));
+    dialog.setOption(QFileDialog::HideNameFilterDetails, hideDetails);
+    if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
+    if (!r.proposedName.isEmpty()) dialog.selectFile(r.proposedName);
+    if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+}
+
+void MainWindow::HandleCommand(int id, intptr_t lParam) {
+    switch (id) {
+        case kCmdExit:
+            close();
+            return;
+        case kCmdOpen:
+            if (windowed()) OpenCommand();
+            return;
+        case kCmdClose:
+            CloseCommand();
+            return;
+        case kCmdCaptureImage:
+            CaptureImage();
+            return;
+        case kCmdSoundRecord:
+            SoundRecord();
+            return;
+        case kCmdSoundStop:
+            SoundStop();
+            return;
+        case kCmdReset:
+            ResetCommand();
+            return;
+        case kCmdPause:
+            PauseCommand();
+            return;
+        case kCmdStep:
+            session_.thread().Step();
+            return;
+        case kCmdSaveState:
+            StateCommand(kRequestSaveState);
+            return;
+        case kCmdRestoreState:
+            StateCommand(kRequestRestoreState);
+            return;
+        case kCmdSaveStateAs:
+            StateCommand(kRequestSaveStateAs);
+            return;
+        case kCmdRestoreStateFrom:
+            StateCommand(kRequestRestoreFrom);
+            return;
+        case kCmdLimitFps:
+            session_.SetLimitFps(ToggleCheck(*menu_, kCmdLimitFps));
+            return;
+        case kCmdRegionNtsc:
+        case kCmdRegionPal:
+        case kCmdRegionAutomatic:
+            // Used at the next open.
+            SelectRegion(*menu_, id, session_.settings.options2);
+            return;
+        case kCmdFullscreen:
+            ToggleFullscreen();
+            return;
+        case kCmdVideo:
+            VideoCommand();
+            return;
+        case kCmdAudioEnabled:
+            AudioEnabledCommand();
+            return;
+        case kCmdStereo:
+            StereoCommand();
+            return;
+        case kCmdContents:
+            ContentsCommand();
+            return;
+        case kCmdDebugger:
+            return;
+        case kCmdCheats:
+        case kCmdSettings:
+            if (!windowed()) return;  // their dialogs open only in a window
+            break;
+        default:
+            break;
+    }
+    if (const int slot = SlotIndexOfCommand(id); slot >= 0) {
+        SelectSlot(id, SlotCharacter(slot));
+        return;
+    }
+    if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) {
+        OpenRecentFile(id);
+        return;
+    }
+    // Commands carried out by other units (movies, cheats, the browser, the dialogs).
+    if (const auto it = commandActions_.find(id); it != commandActions_.end() && it->second) {
+        it->second(lParam);
+    }
+}
+
+void MainWindow::OpenCommand() {
+    FileDialogRequest r;
+    r.filterName = "Nintendo Roms (*.nes, *.nsf, *.zip)";
+    r.patterns = "*.nes;*.nsf;*.zip";
+    r.folder = QString::fromStdString(session_.settings.lastFolder);
+    const QString path = chooseFile ? chooseFile(r) : QString();
+    if (!path.isEmpty()) OpenFile(path);
+}
+
+void MainWindow::OpenRecentFile(int id) {
+    QMenu* recent = menu_->recentFilesMenu();
+    if (!recent) return;
+    for (QAction* a : recent->actions()) {
+        if (a->data().toInt() != id) continue;
+        // The item reads "<number> <path>".
+        const QString text = a->text();
+        const qsizetype blank = text.indexOf(' ');
+        if (blank >= 0) OpenFile(text.mid(blank + 1));
+        return;
+    }
+}
+
+void MainWindow::CaptureImage() {
+    EmulationThread& thread = session_.thread();
+    thread.Request(kRequestScreenshot);
+    if (session_.gameRunning()) return;  // the next presented frame takes it
+    thread.TakeRequests(kRequestScreenshot);
+    FramePresenter& p = session_.presenter();
+    const std::string text =
+        CaptureScreenshot(p.renderPixels(), kRenderPitch, kRenderDepth, p.screenshotFolder);
+    SetStatusField(0, QString::fromStdString(text));
+}
+
+void MainWindow::SoundRecord() {
+    if (!(session_.settings.options2 & kOptionAudioEnabled)) return;
+    FileDialogRequest r;
+    r.save = true;
+    r.filterName = "Waveform (*.wav)";
+    r.patterns = "*.wav";
+    r.folder = StandardFolder(QStandardPaths::MusicLocation);
+    const QString path = chooseFile ? chooseFile(r) : QString();
+    if (path.isEmpty()) return;
+    if (!session_.BeginSoundCapture(std::filesystem::path(path.toStdString()))) return;
+    menu_->SetEnabled(kCmdSoundStop, true);
+    menu_->SetEnabled(kCmdSoundRecord, false);
+    SetStatusField(0, QString("Recording: %1").arg(FileTitle(path)));
+}
+
+void MainWindow::SoundStop() {
+    session_.EndSoundCapture();
+    menu_->SetEnabled(kCmdSoundStop, false);
+    menu_->SetEnabled(kCmdSoundRecord, true);
+    SetStatusField(0, "Recording: Complete");
+}
+
+void MainWindow::ResetCommand() {
+    menu_->SetChecked(kCmdPause, false);
+    menu_->SetEnabled(kCmdStep, false);
+    session_.Reset();
+}
+
+void MainWindow::PauseCommand() {
+    EmulationThread& thread = session_.thread();
+    thread.TogglePause();
+    const bool paused = thread.pauseChecked();
+    menu_->SetChecked(kCmdPause, paused);
+    if (paused) {
+        menu_->SetEnabled(kCmdStep, !session_.nsfPlaying());
+    } else {
+        SetStatusField(0, "Emulation resumed.");
+        menu_->SetEnabled(kCmdStep, false);
+    }
+}
+
+void MainWindow::StateCommand(uint32_t request) {
+    // A paused thread does not see the request: it is served here at once.
+    session_.thread().Request(request);
+}
+
+void MainWindow::SelectSlot(int id, char character) {
+    const auto message = SelectStateSlot(session_.console(), character);
+    if (!message) return;  // no game: not even the mark moves
+    ShowMessage("%s", message->c_str());
+    CheckSlotItem(*menu_, SlotIndexOfCommand(id));
+}
+
+std::string MainWindow::ChooseStateFile(bool save) {
+    FileDialogRequest r;
+    r.save = save;
+    r.filterName = kStateFilterName;
+    r.patterns = save ? kStateSavePatterns : kStateRestorePatterns;
+    r.folder = StandardFolder(QStandardPaths::DocumentsLocation);
+    if (save) r.defaultSuffix = "qst";
+    ++stateDialogs_;
+    const QString path = chooseFile ? chooseFile(r) : QString();
+    --stateDialogs_;
+    if (closePending_ && stateDialogs_ == 0) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    return path.toStdString();
+}
+
+bool MainWindow::StartSound() {
+    const bool ok = session_.StartSound();
+    menu_->SetChecked(kCmdAudioEnabled, ok);
+    return ok;
+}
+
+void MainWindow::ShowSoundStatus() {
+    ShowMessage("DirectSound: 44100Hz 16bit %s",
+                (session_.settings.options2 & kOptionStereo) ? "Stereo" : "Mono");
+}
+
+void MainWindow::AudioEnabledCommand() {
+    if (!menu_->Checked(kCmdAudioEnabled)) {
+        if (StartSound()) ShowSoundStatus();
+        return;
+    }
+    menu_->SetChecked(kCmdAudioEnabled, false);
+    ShowMessage("DirectSound: Released");
+    session_.StopSound();
+    session_.settings.options2 &= ~kOptionAudioEnabled;
+}
+
+void MainWindow::StereoCommand() {
+    Settings& s = session_.settings;
+    const bool audioOn = (s.options2 & kOptionAudioEnabled) != 0;
+    if (audioOn) session_.StopSound();
+    s.options2 = WithOption(s.options2, kOptionStereo, ToggleCheck(*menu_, kCmdStereo));
+    if (audioOn && StartSound()) ShowSoundStatus();
+}
+
+void MainWindow::VideoCommand() {
+    std::vector<std::pair<int, int>> modes;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+        const std::pair<int, int> mode{size.width(), size.height()};
+        if (std::find(modes.begin(), modes.end(), mode) == modes.end()) modes.push_back(mode);
+    }
+    auto* dialog = new VideoOptionsDialog(session_.settings, session_.home(), modes, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->apply = [this, dialog] {
+        Settings& s = session_.settings;
+        // The palette first: a file it refuses keeps the dialog open with nothing changed.
+        std::string error;
+        {
+            std::unique_lock<std::mutex> lock(session_.thread().emulationLock(), std::defer_lock);
+            if (session_.gameRunning()) lock.lock();
+            error = ApplyPaletteChoice(session_.console(), s, session_.home(),
+                                       dialog->paletteChoice(), dialog->paletteFile());
+        }
+        if (!error.empty()) {
+            ErrorBox("%s", error.c_str());
+            return false;
+        }
+        bool scaleChanged = false;
+        {
+            std::unique_lock<std::mutex> lock(session_.thread().emulationLock(), std::defer_lock);
+            if (session_.gameRunning()) lock.lock();
+            scaleChanged = StoreDisplayOptions(dialog->displayOptions(), s);
+            stretchFullscreen_ = (s.options2 & kOptionStretchFullscreen) != 0;
+            session_.ApplySettings();
+        }
+        if (scaleChanged) {
+            const int scale = static_cast<int>(OptionField(s.options2, kOptionWindowedSize)) + 1;
+            ShowMessage("%s", WindowedScaleMessage(scale).c_str());
+        }
+        RecreateDisplay();
+        ApplyWindowedSize();
+        return true;
+    };
+    dialog->open();
+}
+
+void MainWindow::ContentsCommand() {
+    // readme.html ships with the program: in the home folder of a portable copy, beside the
+    // executable, or in the installed data folder.
+    const std::filesystem::path exe = QCoreApplication::applicationDirPath().toStdString();
+    const std::filesystem::path candidates[] = {
+        session_.home() / "readme.html",
+        exe / "readme.html",
+        exe.parent_path() / "share" / "quil" / "readme.html",
+        exe.parent_path() / "share" / "doc" / "quil" / "readme.html",
+    };
+    for (const auto& path : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            if (openUrl) openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+            return;
+        }
+    }
+}
+
+}  // namespace quil
