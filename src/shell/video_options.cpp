@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "ppu/palette.h"
-#include "video/filters/drawing_methods.h"
+#include "video/drawing_methods.h"
 
 namespace quil {
 
