@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSurfaceFormat>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "shell/game_session.h"
 #include "shell/main_window_qt.h"
 #include "shell/messages.h"
+#include "shell/movie_commands_qt.h"
 #include "sound/audio_device_sdl.h"
 #include "video/display_geometry.h"
 
@@ -76,7 +78,11 @@ int RunQuil(int& argc, char** argv) {
     const std::filesystem::path home = HomeFolder();
     const std::filesystem::path iniPath = SettingsFilePath(home);
     SdlAudioDevice audioDevice;
+    // The movie outlives the session (its frame-end hooks) and the window (its commands).
+    std::atomic<MainWindow*> movieWindow{nullptr};
+    std::unique_ptr<Movie> movie;
     GameSession session(home, SdlAudioDeviceHooks(audioDevice));
+    movie = std::make_unique<Movie>(MovieHostFor(movieWindow, session));
     SdlJoysticks joysticks;
 
     // Settings come first here (the window's size, its OpenGL format and the palette depend on
@@ -104,6 +110,12 @@ int RunQuil(int& argc, char** argv) {
     // The window, at its saved position or centred. The netplay client comes with netplay;
     // until then "&Kaillera..." stays in the menu without an action.
     MainWindow window(session, &joysticks, commandLine, /*netplayClient=*/true);
+    AttachMovieCommands(window, session, *movie);
+    movieWindow = &window;
+    struct ForgetWindow {
+        std::atomic<MainWindow*>& window;
+        ~ForgetWindow() { window = nullptr; }
+    } forgetWindow{movieWindow};
     const QRect virtualRect = screen ? screen->virtualGeometry() : screenRect;
     WindowPlacementInput placement;
     if (const auto saved = LoadWindowRect(iniPath, "Main")) {
