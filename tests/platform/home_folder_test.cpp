@@ -23,7 +23,7 @@ protected:
                 .executableFolder = root_ / "bin",
                 .xdgDataHome = "/xdg/data",
                 .userHome = "/home/ann",
-                .currentFolder = "/work/here"};
+                .currentFolder = "/home/player/here"};
     }
     void Touch(const char* name) { std::ofstream(root_ / "bin" / name) << ""; }
     fs::path root_;
@@ -47,7 +47,7 @@ TEST_F(HomeFolderChoice, FollowsTheOrderOfPreference) {
     s.quilHome = "/srv/quil";
     EXPECT_EQ(ChooseHomeFolder(s), "/srv/quil") << "$QUIL_HOME wins over everything";
     s.quilHome = "mine/../quil";
-    EXPECT_EQ(ChooseHomeFolder(s), "/work/here/quil") << "made absolute once, at start-up";
+    EXPECT_EQ(ChooseHomeFolder(s), "/home/player/here/quil") << "made absolute once, at start-up";
 }
 
 TEST(SettingFolder, RelativeSettingsLieInTheHomeFolder) {
