@@ -7,31 +7,22 @@
 #include <sstream>
 
 #include "platform/ini_file.h"
+#include "support/cartridge_fixtures.h"
 
 namespace quil {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh home folder holding the cheat database and the settings file.
 class TempHome {
 public:
-    TempHome() {
-        static int count = 0;
-        path_ = fs::temp_directory_path() /
-                ("quil-cheat-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempHome() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path Database() const { return path_ / "Quil.cht"; }
-    fs::path Settings() const { return path_ / "Quil.ini"; }
+    const fs::path& path() const { return dir_.root(); }
+    fs::path Database() const { return path() / "Quil.cht"; }
+    fs::path Settings() const { return path() / "Quil.ini"; }
 
 private:
-    fs::path path_;
+    test::TempDir dir_;
 };
 
 std::string ReadAll(const fs::path& p) {

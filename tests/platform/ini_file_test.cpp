@@ -9,28 +9,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/cartridge_fixtures.h"
+
 namespace quil {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh folder, removed afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        static int count = 0;
-        path_ = fs::temp_directory_path() /
-                ("quil-ini-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return dir_.root(); }
 
 private:
-    fs::path path_;
+    test::TempDir dir_;
 };
 
 std::string ReadAll(const fs::path& p) {
