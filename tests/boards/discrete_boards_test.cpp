@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/board_test_support.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
 #include "core/power_up.h"
@@ -20,9 +21,14 @@
 namespace quil {
 namespace {
 
-using test::MakeImage;
-using Prg = std::array<int, 4>;  // 8 KB piece at $8000, $A000, $C000, $E000
-using Chr = std::array<int, 8>;  // 1 KB piece of each pattern page; -1 = CHR RAM page k
+using test::BoardCase;
+using test::C4;
+using test::C8;
+using test::Chr;
+using test::ExpectBanks;
+using test::PowerUpBoard;
+using test::Prg;
+using test::Write;
 
 Prg P16(int low, int high) {
     return {2 * low, 2 * low + 1, 2 * high, 2 * high + 1};
@@ -30,70 +36,10 @@ Prg P16(int low, int high) {
 Prg P32(int n) {
     return {4 * n, 4 * n + 1, 4 * n + 2, 4 * n + 3};
 }
-Chr C8(int n) {
-    Chr pieces;
-    for (int k = 0; k < 8; ++k) pieces[k] = 8 * n + k;
-    return pieces;
-}
-Chr C4(int low, int high) {
-    Chr pieces;
-    for (int k = 0; k < 4; ++k) pieces[k] = 4 * low + k, pieces[4 + k] = 4 * high + k;
-    return pieces;
-}
-const Chr kChrRam = {-1, -1, -1, -1, -1, -1, -1, -1};
-
-std::unique_ptr<Console> PowerUpBoard(uint32_t mapper, uint32_t prgBanks, uint32_t chrBanks,
-                                      uint8_t byte6Flags = 0) {
-    auto c = std::make_unique<Console>();
-    const LoadResult result = LoadCartridgeFromMemory(*c, MakeImage({.mapper = mapper,
-                                                                     .prgBanks = prgBanks,
-                                                                     .chrBanks = chrBanks,
-                                                                     .byte6Flags = byte6Flags}));
-    EXPECT_EQ(result, LoadResult::kLoaded);
-    if (result == LoadResult::kLoaded) PowerUp(*c, kPowerUp);
-    return c;
-}
-
-void ExpectBanks(Console& c, const Prg& prg, const Chr& chr) {
-    for (int w = 0; w < 4; ++w) {
-        const uint16_t base = static_cast<uint16_t>(0x8000 + w * 0x2000);
-        EXPECT_EQ(ReadBus(c, base), prg[w]) << "PRG window at $" << std::hex << base;
-        EXPECT_EQ(c.bankTable[4 + w], c.cart.prg + prg[w] * 0x2000) << "window " << 4 + w;
-    }
-    for (int k = 0; k < 8; ++k) {
-        if (chr[k] < 0) {
-            ASSERT_EQ(c.cart.chrRam.size(), 0x2000u);
-            EXPECT_EQ(c.ppu.pageTable[k], c.cart.chrRam.data() + k * 1024) << "page " << k;
-            EXPECT_EQ(c.ppu.patternPixels[k], c.cart.chrRamPixels.data() + k * 4096);
-        } else {
-            ASSERT_NE(c.ppu.pageTable[k], nullptr);
-            EXPECT_EQ(c.ppu.pageTable[k][0], chr[k]) << "page " << k;
-            EXPECT_EQ(c.ppu.pageTable[k], c.cart.chr + chr[k] * 1024) << "page " << k;
-            EXPECT_EQ(c.ppu.patternPixels[k], c.cart.chrCache.data() + chr[k] * 4096);
-        }
-    }
-}
-
-struct Write {
-    uint16_t address;
-    uint8_t value;
-};
-
-struct BoardCase {
-    const char* name;
-    uint32_t mapper, prgBanks, chrBanks;
-    std::vector<Write> writes;
-    Prg prg;
-    Chr chr;
-};
+const Chr kChrRam = test::ChrRam();
 
 void RunCases(const std::vector<BoardCase>& cases) {
-    for (const BoardCase& k : cases) {
-        SCOPED_TRACE(k.name);
-        auto c = PowerUpBoard(k.mapper, k.prgBanks, k.chrBanks);
-        for (const Write& w : k.writes) WriteBus(*c, w.address, w.value);
-        ExpectBanks(*c, k.prg, k.chr);
-    }
+    test::RunBoardCases(cases);
 }
 
 TEST(NromFamily, MapsItsTable) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "boards/board_test_support.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
 #include "core/power_up.h"
@@ -43,18 +44,7 @@ Writes operator+(Writes a, const Writes& b) {
 const uint16_t kControl = 0x8000, kChr0 = 0xA000, kChr1 = 0xC000, kPrgReg = 0xE000;
 
 std::unique_ptr<Console> PowerUpMmc1(uint32_t prgBanks, uint32_t chrBanks, uint8_t byte6 = 0) {
-    auto c = std::make_unique<Console>();
-    const LoadResult result = LoadCartridgeFromMemory(
-        *c, test::MakeImage(
-                {.mapper = 1, .prgBanks = prgBanks, .chrBanks = chrBanks, .byte6Flags = byte6}));
-    EXPECT_EQ(result, LoadResult::kLoaded);
-    if (result == LoadResult::kLoaded) PowerUp(*c, kPowerUp);
-    return c;
-}
-
-uint32_t Register(const Console& c, int offset) {
-    const uint8_t* p = c.board.registers.data() + offset;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return test::PowerUpBoard(1, prgBanks, chrBanks, byte6);
 }
 
 void ExpectBanks(Console& c, const Prg& prg, const Chr& chr) {
@@ -277,7 +267,7 @@ TEST(Mmc1, RegisterBlockLayout) {
     auto c = PowerUpMmc1(8, 4);
     // control from bits 1,1,0,1,0: the first write lands in bit 0.
     for (uint8_t bit : {1, 1, 0, 1, 0}) WriteBus(*c, kControl, bit);
-    EXPECT_EQ(Register(*c, kMmc1Control), 0x0Bu);
+    EXPECT_EQ(test::Field32(*c, kMmc1Control), 0x0Bu);
     for (const Write& w : Load(kChr0, 0x15) + Load(kChr1, 0x0A) + Load(kPrgReg, 0x1E)) {
         WriteBus(*c, w.address, w.value);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boards/board.h"
+#include "boards/board_test_support.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
 #include "core/power_up.h"
@@ -21,9 +22,13 @@
 namespace quil {
 namespace {
 
-using Prg = std::array<int, 4>;  // 8 KB piece at $8000, $A000, $C000, $E000
-using Chr = std::array<int, 8>;  // 1 KB piece of each pattern page; -1 = CHR RAM page k
-const Chr kChrRam = {-1, -1, -1, -1, -1, -1, -1, -1};
+using test::BoardCase;
+using test::C4;
+using test::Chr;
+using test::ExpectBanks;
+using test::PowerUpBoard;
+using test::Prg;
+const Chr kChrRam = test::ChrRam();
 
 constexpr uint32_t kMmc2 = 9;
 constexpr uint32_t kMmc4 = 10;
@@ -31,61 +36,8 @@ constexpr uint32_t kMmc4 = 10;
 Prg P16(int low, int high) {
     return {2 * low, 2 * low + 1, 2 * high, 2 * high + 1};
 }
-// 4 KB banks shown in half $0000 and half $1000.
-Chr C4(int low, int high) {
-    Chr pieces;
-    for (int k = 0; k < 4; ++k) pieces[k] = 4 * low + k, pieces[4 + k] = 4 * high + k;
-    return pieces;
-}
-
-struct Write {
-    uint16_t address;
-    uint8_t value;
-};
-
-std::unique_ptr<Console> PowerUpBoard(uint32_t mapper, uint32_t prgBanks, uint32_t chrBanks,
-                                      uint8_t byte6Flags = 0) {
-    auto c = std::make_unique<Console>();
-    const LoadResult result =
-        LoadCartridgeFromMemory(*c, test::MakeImage({.mapper = mapper,
-                                                     .prgBanks = prgBanks,
-                                                     .chrBanks = chrBanks,
-                                                     .byte6Flags = byte6Flags}));
-    EXPECT_EQ(result, LoadResult::kLoaded);
-    if (result == LoadResult::kLoaded) PowerUp(*c, kPowerUp);
-    return c;
-}
-
-void ExpectBanks(Console& c, const Prg& prg, const Chr& chr) {
-    for (int w = 0; w < 4; ++w) {
-        const uint16_t base = static_cast<uint16_t>(0x8000 + w * 0x2000);
-        EXPECT_EQ(ReadBus(c, base), prg[w]) << "PRG window at $" << std::hex << base;
-        EXPECT_EQ(c.bankTable[4 + w], c.cart.prg + prg[w] * 0x2000) << "window " << 4 + w;
-    }
-    for (int k = 0; k < 8; ++k) {
-        if (chr[k] < 0) {
-            ASSERT_EQ(c.cart.chrRam.size(), 0x2000u);
-            EXPECT_EQ(c.ppu.pageTable[k], c.cart.chrRam.data() + k * 1024) << "page " << k;
-            EXPECT_EQ(c.ppu.patternPixels[k], c.cart.chrRamPixels.data() + k * 4096);
-        } else {
-            ASSERT_NE(c.ppu.pageTable[k], nullptr);
-            EXPECT_EQ(c.ppu.pageTable[k][0], chr[k]) << "page " << k;
-            EXPECT_EQ(c.ppu.pageTable[k], c.cart.chr + chr[k] * 1024) << "page " << k;
-            EXPECT_EQ(c.ppu.patternPixels[k], c.cart.chrCache.data() + chr[k] * 4096);
-        }
-    }
-}
-
-struct BankCase {
-    const char* name;
-    uint32_t mapper, prgBanks, chrBanks;
-    std::vector<Write> writes;
-    Prg prg;
-    Chr chr;
-};
-
 TEST(LatchBoards, MapTheirBanks) {
-    const BankCase cases[] = {
+    const std::vector<BoardCase> cases = {
         {"MMC2 power-up: bank 0, then the last three", kMmc2, 8, 4, {}, {0, 13, 14, 15}, C4(0, 1)},
         {"MMC2 $A000 switches 8 KB at $8000",
          kMmc2,
@@ -152,12 +104,7 @@ TEST(LatchBoards, MapTheirBanks) {
          kChrRam},
         {"MMC4 without CHR ROM keeps CHR RAM", kMmc4, 8, 0, {{0xC000, 1}}, P16(0, 7), kChrRam},
     };
-    for (const BankCase& k : cases) {
-        SCOPED_TRACE(k.name);
-        auto c = PowerUpBoard(k.mapper, k.prgBanks, k.chrBanks);
-        for (const Write& w : k.writes) WriteBus(*c, w.address, w.value);
-        ExpectBanks(*c, k.prg, k.chr);
-    }
+    test::RunBoardCases(cases);
 }
 
 TEST(LatchBoards, MirroringFromF000) {

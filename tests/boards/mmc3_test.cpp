@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "boards/board_test_support.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
@@ -33,18 +34,7 @@ struct Write {
 };
 
 std::unique_ptr<Console> PowerUpMmc3(uint32_t prgBanks, uint32_t chrBanks, uint8_t byte6 = 0) {
-    auto c = std::make_unique<Console>();
-    const LoadResult result = LoadCartridgeFromMemory(
-        *c, test::MakeImage(
-                {.mapper = 4, .prgBanks = prgBanks, .chrBanks = chrBanks, .byte6Flags = byte6}));
-    EXPECT_EQ(result, LoadResult::kLoaded);
-    if (result == LoadResult::kLoaded) PowerUp(*c, kPowerUp);
-    return c;
-}
-
-uint32_t Register(const Console& c, int offset) {
-    const uint8_t* p = c.board.registers.data() + offset;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return test::PowerUpBoard(4, prgBanks, chrBanks, byte6);
 }
 
 void ExpectBanks(Console& c, const Prg& prg, const Chr& chr) {
@@ -240,7 +230,7 @@ TEST(Mmc3, RegisterBlockLayoutAndReset) {
                                              0,    0, 0x37, 0,    0, 0, 0x37, 0, 0,    0,
                                              1,    0, 0,    0,    1, 0, 0,    0};
     EXPECT_TRUE(std::equal(written.begin(), written.end(), c->board.registers.begin()));
-    EXPECT_EQ(Register(*c, kMmc3IrqCounter), 0x37u);
+    EXPECT_EQ(test::Field32(*c, kMmc3IrqCounter), 0x37u);
 
     PowerUp(*c, kReset);
     EXPECT_TRUE(std::equal(powerUp.begin(), powerUp.end(), c->board.registers.begin()));
@@ -328,7 +318,7 @@ TEST_F(Mmc3Counter, NotClockedWithoutRenderingOrWithBothTablesHigh) {
         c->ppu.state.mask = s.mask;
         c->ppu.state.control = s.control;
         EXPECT_EQ(Run(0, 241).empty(), !s.clocked);
-        EXPECT_EQ(Register(*c, kMmc3IrqCounter), s.clocked ? 3u - 241 % 4 : 3u);
+        EXPECT_EQ(test::Field32(*c, kMmc3IrqCounter), s.clocked ? 3u - 241 % 4 : 3u);
     }
 }
 
@@ -345,7 +335,7 @@ TEST_F(Mmc3Counter, InterruptWhileIIsSetIsLost) {
     Start(5);
     EXPECT_TRUE(Run(0, 5).empty());
     EXPECT_FALSE(Clock(5, true));  // reloads, but the interrupt is not taken
-    EXPECT_EQ(Register(*c, kMmc3IrqCounter), 5u);
+    EXPECT_EQ(test::Field32(*c, kMmc3IrqCounter), 5u);
     EXPECT_EQ(Run(6, 6), std::vector<uint32_t>{11});  // nothing pending at line 6
 }
 

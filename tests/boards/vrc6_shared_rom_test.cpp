@@ -19,6 +19,7 @@
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/power_up.h"
+#include "support/sample_capture.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -27,15 +28,7 @@ namespace {
 constexpr double kNtscClock = 1789772.8;
 constexpr int kFrames = 680;  // past the first VRC6 square
 
-struct Capture {
-    std::vector<int16_t> samples;
-    static void Queue(void* context, const uint8_t* bytes, uint32_t count) {
-        auto& self = *static_cast<Capture*>(context);
-        const size_t at = self.samples.size();
-        self.samples.resize(at + count / 2);
-        std::memcpy(self.samples.data() + at, bytes, count / 2 * 2);
-    }
-};
+using test::Capture;
 
 struct Frame {
     std::vector<int16_t> samples;

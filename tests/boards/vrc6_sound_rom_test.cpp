@@ -14,6 +14,7 @@
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/power_up.h"
+#include "support/sample_capture.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -21,15 +22,7 @@ namespace {
 
 constexpr double kNtscClock = 1789772.8;
 
-struct Capture {
-    std::vector<int16_t> samples;
-    static void Queue(void* context, const uint8_t* bytes, uint32_t count) {
-        auto& self = *static_cast<Capture*>(context);
-        const size_t at = self.samples.size();
-        self.samples.resize(at + count / 2);
-        std::memcpy(self.samples.data() + at, bytes, count / 2 * 2);
-    }
-};
+using test::Capture;
 
 // One channel (mono, or one side of stereo) of the frames played in one phase of the program.
 struct Phase {

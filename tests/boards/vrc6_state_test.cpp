@@ -15,20 +15,13 @@
 #include "core/power_up.h"
 #include "core/state_file.h"
 #include "support/cartridge_fixtures.h"
+#include "support/sample_capture.h"
 #include "support/test_consoles.h"
 
 namespace quil {
 namespace {
 
-struct Capture {
-    std::vector<int16_t> samples;
-    static void Queue(void* context, const uint8_t* bytes, uint32_t count) {
-        auto& self = *static_cast<Capture*>(context);
-        const size_t at = self.samples.size();
-        self.samples.resize(at + count / 2);
-        std::memcpy(self.samples.data() + at, bytes, count / 2 * 2);
-    }
-};
+using test::Capture;
 
 uint64_t FrameHash(const Console& c) {
     uint64_t h = 1469598103934665603ull;

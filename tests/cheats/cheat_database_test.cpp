@@ -7,43 +7,26 @@
 #include <sstream>
 
 #include "platform/ini_file.h"
+#include "support/cartridge_fixtures.h"
 
 namespace quil {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh home folder holding the cheat database and the settings file.
 class TempHome {
 public:
-    TempHome() {
-        static int count = 0;
-        path_ = fs::temp_directory_path() /
-                ("quil-cheat-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempHome() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path Database() const { return path_ / "Quil.cht"; }
-    fs::path Settings() const { return path_ / "Quil.ini"; }
+    const fs::path& path() const { return dir_.root(); }
+    fs::path Database() const { return path() / "Quil.cht"; }
+    fs::path Settings() const { return path() / "Quil.ini"; }
 
 private:
-    fs::path path_;
+    test::TempDir dir_;
 };
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, std::string_view text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test::ReadText;
+using test::WriteText;
 
 void PutWord(uint8_t* p, uint32_t w) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
@@ -104,7 +87,7 @@ TEST(GameCheatKey, XorsTheRomWords) {
 TEST(CheatDatabase, CheatsAndStatesRoundTrip) {
     TempHome home;
     const CartridgeImage cart = TestCart();
-    WriteAll(home.Settings(), "[Settings]\r\nLanguage=none\r\n");
+    WriteText(home.Settings(), "[Settings]\r\nLanguage=none\r\n");
     {
         CheatList list;
         Add(list, "0300-09;0301-FF,Lives", true, "", "keeps Mario alive");
@@ -118,7 +101,7 @@ TEST(CheatDatabase, CheatsAndStatesRoundTrip) {
         list.changed = true;
         ASSERT_TRUE(SaveGameCheats(list, cart, home.path()));
     }
-    const std::string db = ReadAll(home.Database());
+    const std::string db = ReadText(home.Database());
     EXPECT_NE(db.find(std::string("[") + kKey + "]\r\n"), std::string::npos) << db;
     EXPECT_NE(db.find("Name=Test Game\r\n"), std::string::npos);
     EXPECT_NE(db.find("Code0=0300-09;0301-FF,Lives\r\n"), std::string::npos);
@@ -127,7 +110,7 @@ TEST(CheatDatabase, CheatsAndStatesRoundTrip) {
     EXPECT_NE(db.find("Code2=SXIOPO-APZLGITY,Genie\r\n"), std::string::npos);
     EXPECT_EQ(db.find("Found"), std::string::npos);  // search results are not stored
     EXPECT_NE(db.find("Code5=0500-02,After found\r\n"), std::string::npos);
-    const std::string ini = ReadAll(home.Settings());
+    const std::string ini = ReadText(home.Settings());
     EXPECT_NE(ini.find("[Settings]\r\nLanguage=none\r\n"), std::string::npos);
     EXPECT_NE(ini.find(std::string("[cheats:") + kKey + "]\r\nLives=1\r\nLevel=7\r\n"),
               std::string::npos)
@@ -155,47 +138,47 @@ TEST(CheatDatabase, CheatsAndStatesRoundTrip) {
     EXPECT_FALSE(loaded.changed);
 
     // Saved again unchanged, both files stay as they are.
-    const std::string iniBefore = ReadAll(home.Settings());
+    const std::string iniBefore = ReadText(home.Settings());
     ASSERT_TRUE(SaveGameCheats(loaded, cart, home.path()));
-    EXPECT_EQ(ReadAll(home.Database()), db);
-    EXPECT_EQ(ReadAll(home.Settings()), iniBefore);
+    EXPECT_EQ(ReadText(home.Database()), db);
+    EXPECT_EQ(ReadText(home.Settings()), iniBefore);
 }
 
 TEST(CheatDatabase, AHandWrittenFileLoadsAndBadCheatsDropAlone) {
     TempHome home;
     const CartridgeImage cart = TestCart();
-    WriteAll(home.Database(),
-             "; my cheats\n"
-             "[FFFFFFFF-00000000]\n"
-             "Code0=0000-01,Other game\n"
-             "\n"
-             "[00000012-00000034]\n"
-             "Name=whatever\n"
-             "Code0 = 0300-09,Lives \n"
-             "Code1=0300+09,Bad code\n"
-             "Code3=GOSSIP,Gossip\n"
-             "Note3=\"  spaced note  \"\n"
-             "Code4=0075-??,Odd options\n"
-             "Exts4=01,Easy,03\n"
-             "Code5=0075-??,Level\n"
-             "Exts5=01,Easy,03,Hard\n"
-             "Code6=" +
-                 std::string(kMaxCodeLineLength, 'A') +
-                 ",Overlong\n"
-                 "Code7=0100-01,Long note\n"
-                 "Note7=" +
-                 std::string(kMaxNoteLength + 1, 'n') +
-                 "\n"
-                 "Code8=NoComma\n"
-                 "Code9=\n"
-                 "Code10=0200-02,After the gaps\n"
-                 "Code128=0200-03,Beyond the last number\n");
-    WriteAll(home.Settings(),
-             "[cheats:00000012-00000034]\n"
-             "lives=1\n"  // names match without regard to case
-             "Level=6\n"  // switched off, value 3 chosen
-             "Gossip=3\n"
-             "After the gaps=0\n");
+    WriteText(home.Database(),
+              "; my cheats\n"
+              "[FFFFFFFF-00000000]\n"
+              "Code0=0000-01,Other game\n"
+              "\n"
+              "[00000012-00000034]\n"
+              "Name=whatever\n"
+              "Code0 = 0300-09,Lives \n"
+              "Code1=0300+09,Bad code\n"
+              "Code3=GOSSIP,Gossip\n"
+              "Note3=\"  spaced note  \"\n"
+              "Code4=0075-??,Odd options\n"
+              "Exts4=01,Easy,03\n"
+              "Code5=0075-??,Level\n"
+              "Exts5=01,Easy,03,Hard\n"
+              "Code6=" +
+                  std::string(kMaxCodeLineLength, 'A') +
+                  ",Overlong\n"
+                  "Code7=0100-01,Long note\n"
+                  "Note7=" +
+                  std::string(kMaxNoteLength + 1, 'n') +
+                  "\n"
+                  "Code8=NoComma\n"
+                  "Code9=\n"
+                  "Code10=0200-02,After the gaps\n"
+                  "Code128=0200-03,Beyond the last number\n");
+    WriteText(home.Settings(),
+              "[cheats:00000012-00000034]\n"
+              "lives=1\n"  // names match without regard to case
+              "Level=6\n"  // switched off, value 3 chosen
+              "Gossip=3\n"
+              "After the gaps=0\n");
     CheatList list;
     LoadGameCheats(list, cart, home.path());
     EXPECT_EQ(Names(list),
@@ -210,9 +193,9 @@ TEST(CheatDatabase, AHandWrittenFileLoadsAndBadCheatsDropAlone) {
     EXPECT_EQ(e[3]->enabled, 0);
 
     // Saving unchanged leaves the hand-written file alone.
-    const std::string db = ReadAll(home.Database());
+    const std::string db = ReadText(home.Database());
     ASSERT_TRUE(SaveGameCheats(list, cart, home.path()));
-    EXPECT_EQ(ReadAll(home.Database()), db);
+    EXPECT_EQ(ReadText(home.Database()), db);
 
     // Saving after a change renumbers from 0 and drops what did not load.
     list.changed = true;
@@ -239,10 +222,10 @@ TEST(CheatDatabase, AHandWrittenFileLoadsAndBadCheatsDropAlone) {
 TEST(CheatDatabase, AGameWithNoCheatsLeftLosesItsSection) {
     TempHome home;
     const CartridgeImage cart = TestCart();
-    WriteAll(home.Database(),
-             "[FFFFFFFF-00000000]\nCode0=0000-01,Other game\n"
-             "[00000012-00000034]\nCode0=0300-09,Lives\nCode1=bad,Bad\n");
-    WriteAll(home.Settings(), "[cheats:00000012-00000034]\nLives=1\n");
+    WriteText(home.Database(),
+              "[FFFFFFFF-00000000]\nCode0=0000-01,Other game\n"
+              "[00000012-00000034]\nCode0=0300-09,Lives\nCode1=bad,Bad\n");
+    WriteText(home.Settings(), "[cheats:00000012-00000034]\nLives=1\n");
     CheatList list;
     LoadGameCheats(list, cart, home.path());
     ASSERT_EQ(list.entries.size(), 1u);
@@ -252,8 +235,8 @@ TEST(CheatDatabase, AGameWithNoCheatsLeftLosesItsSection) {
     RemoveCheat(list, lives);
     list.changed = false;
     ASSERT_TRUE(SaveGameCheats(list, cart, home.path()));
-    EXPECT_NE(ReadAll(home.Database()).find("Code1=bad,Bad"), std::string::npos);
-    EXPECT_EQ(ReadAll(home.Settings()).find("Lives"), std::string::npos);
+    EXPECT_NE(ReadText(home.Database()).find("Code1=bad,Bad"), std::string::npos);
+    EXPECT_EQ(ReadText(home.Settings()).find("Lives"), std::string::npos);
 
     list.changed = true;
     ASSERT_TRUE(SaveGameCheats(list, cart, home.path()));
@@ -286,7 +269,7 @@ TEST(CheatDatabase, MissingFilesGiveNoCheatsAndFreeEmptiesTheList) {
     EXPECT_TRUE(list.entries.empty());
     EXPECT_FALSE(fs::exists(home.Database()));
 
-    WriteAll(home.Database(), "[00000012-00000034]\nCode0=0300-09,Lives\n");
+    WriteText(home.Database(), "[00000012-00000034]\nCode0=0300-09,Lives\n");
     LoadGameCheats(list, cart, home.path());
     ASSERT_EQ(list.entries.size(), 1u);
     EXPECT_EQ(list.entries[0]->enabled, 0);

@@ -9,6 +9,7 @@
 #include "runner/headless_run.h"
 #include "runner/run_options.h"
 #include "support/cartridge_fixtures.h"
+#include "support/file_capture.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -22,15 +23,7 @@ struct Captured {
     std::string out, err;
 };
 
-std::string Drain(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
+using test::Drain;
 
 Captured RunCaptured(const run::RunOptions& options) {
     Captured r;

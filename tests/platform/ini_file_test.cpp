@@ -9,40 +9,24 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/cartridge_fixtures.h"
+
 namespace quil {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh folder, removed afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        static int count = 0;
-        path_ = fs::temp_directory_path() /
-                ("quil-ini-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return dir_.root(); }
 
 private:
-    fs::path path_;
+    test::TempDir dir_;
 };
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, std::string_view text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test::ReadText;
+using test::WriteText;
 
 size_t FileCount(const fs::path& folder) {
     return static_cast<size_t>(
@@ -346,7 +330,7 @@ TEST(IniFileOnDisk, LoadsSavesAndTellsMissingFromUnreadable) {
 
     ASSERT_TRUE(ini.SetText("S", "k", "v"));
     ASSERT_TRUE(SaveIniFile(ini, file));
-    EXPECT_EQ(ReadAll(file), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(ReadText(file), "[S]\r\nk=v\r\n");
     IniFile back;
     ASSERT_EQ(LoadIniFile(file, back), IniLoad::kLoaded);
     EXPECT_EQ(back.GetText("S", "k"), "v");
@@ -355,21 +339,21 @@ TEST(IniFileOnDisk, LoadsSavesAndTellsMissingFromUnreadable) {
 TEST(IniFileOnDisk, FailedWriteLeavesTheOldFileInPlace) {
     TempFolder tmp;
     const fs::path file = tmp.path() / "Quil.ini";
-    WriteAll(file, "[S]\nk=old\n");
+    WriteText(file, "[S]\nk=old\n");
     IniFile ini = IniFile::Parse("[S]\nk=new\n");
     const WriteBytesFn halfThenFail = [](int fd, std::string_view data) {
         EXPECT_EQ(::write(fd, data.data(), data.size() / 2), static_cast<ssize_t>(data.size() / 2));
         return false;
     };
     EXPECT_FALSE(SaveIniFile(ini, file, halfThenFail));
-    EXPECT_EQ(ReadAll(file), "[S]\nk=old\n");
+    EXPECT_EQ(ReadText(file), "[S]\nk=old\n");
     EXPECT_EQ(FileCount(tmp.path()), 1u) << "the temporary file is removed";
 }
 
 TEST(IniFileOnDisk, CrashDuringWriteLeavesTheOldFileInPlace) {
     TempFolder tmp;
     const fs::path file = tmp.path() / "Quil.ini";
-    WriteAll(file, "[S]\nk=old\n");
+    WriteText(file, "[S]\nk=old\n");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -387,26 +371,26 @@ TEST(IniFileOnDisk, CrashDuringWriteLeavesTheOldFileInPlace) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
-    EXPECT_EQ(ReadAll(file), "[S]\nk=old\n");
+    EXPECT_EQ(ReadText(file), "[S]\nk=old\n");
     IniFile ini;
     ASSERT_EQ(LoadIniFile(file, ini), IniLoad::kLoaded);
     EXPECT_EQ(ini.GetText("S", "k"), "old");
     // A later save still works beside the left-over temporary file.
     ASSERT_TRUE(ini.SetText("S", "k", "new"));
     ASSERT_TRUE(SaveIniFile(ini, file));
-    EXPECT_EQ(ReadAll(file), "[S]\nk=new\n");
+    EXPECT_EQ(ReadText(file), "[S]\nk=new\n");
 }
 
 TEST(IniFileOnDisk, ReplacingKeepsPermissionsAndSymbolicLinks) {
     TempFolder tmp;
     const fs::path real = tmp.path() / "real.ini";
     const fs::path link = tmp.path() / "Quil.ini";
-    WriteAll(real, "[S]\nk=old\n");
+    WriteText(real, "[S]\nk=old\n");
     ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
     fs::create_symlink(real, link);
     ASSERT_TRUE(UpdateIniFile(link, [](IniFile& ini) { return ini.SetText("S", "k", "new"); }));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
-    EXPECT_EQ(ReadAll(real), "[S]\nk=new\n");
+    EXPECT_EQ(ReadText(real), "[S]\nk=new\n");
     struct stat st {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -421,10 +405,10 @@ TEST(IniFileOnDisk, UpdateKeepsWhatOthersWroteAndLeavesUnreadableFilesAlone) {
 
     ASSERT_TRUE(
         UpdateIniFile(file, [](IniFile& ini) { return ini.SetInt("Position", "Main Top", 5); }));
-    WriteAll(file, ReadAll(file) + "[cheats:ABCD]\r\nInfinite lives=1\r\n");
+    WriteText(file, ReadText(file) + "[cheats:ABCD]\r\nInfinite lives=1\r\n");
     ASSERT_TRUE(
         UpdateIniFile(file, [](IniFile& ini) { return ini.SetInt("Position", "Main Top", 6); }));
-    EXPECT_EQ(ReadAll(file), "[Position]\r\nMain Top=6\r\n[cheats:ABCD]\r\nInfinite lives=1\r\n");
+    EXPECT_EQ(ReadText(file), "[Position]\r\nMain Top=6\r\n[cheats:ABCD]\r\nInfinite lives=1\r\n");
 
     const fs::path folder = tmp.path() / "folder.ini";
     fs::create_directory(folder);

@@ -14,6 +14,7 @@
 
 #include "runner/frame_report.h"
 #include "sound/audio_test_support.h"
+#include "support/file_capture.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -25,15 +26,7 @@ struct Captured {
     std::unique_ptr<run::Session> session;
 };
 
-std::string Drain(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
+using test::Drain;
 
 Captured RunCaptured(const run::RunOptions& options) {
     Captured r;
