@@ -9,39 +9,13 @@
 
 #include "shell/menu_state.h"
 #include "shell/settings.h"
+#include "support/menu_outline.h"
 
 namespace quil {
 namespace {
 
-// The menu tree written out as "Menu/Sub/text=id" lines ("---" for separators, pop-ups as their
-// own line ending in '/').
 std::vector<std::string> Outline() {
-    std::vector<std::string> lines;
-    std::vector<std::string> path;
-    const auto prefix = [&] {
-        std::string p;
-        for (const std::string& part : path) p += part + "/";
-        return p;
-    };
-    for (const MenuEntry& e : MainMenuEntries()) {
-        switch (e.kind) {
-            case MenuEntryKind::kPopup:
-                lines.push_back(prefix() + e.text + "/");
-                path.emplace_back(e.text);
-                break;
-            case MenuEntryKind::kEnd:
-                path.pop_back();
-                break;
-            case MenuEntryKind::kSeparator:
-                lines.push_back(prefix() + "---");
-                break;
-            case MenuEntryKind::kItem:
-                lines.push_back(prefix() + e.text + "=" + std::to_string(e.id));
-                break;
-        }
-    }
-    EXPECT_TRUE(path.empty()) << "every pop-up is closed";
-    return lines;
+    return test::MenuOutline();
 }
 
 TEST(MenuTable, TheMenuBarItemByItem) {

@@ -24,6 +24,7 @@
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "shell/video_options_qt.h"
+#include "support/menu_outline.h"
 #include "support/test_consoles.h"
 #include "ui/qt_test_app.h"
 
@@ -68,33 +69,10 @@ std::vector<std::string> BuiltOutline(QMenuBar* bar) {
 
 // The table's outline with the items the start-up leaves out.
 std::vector<std::string> TableOutline(bool netplayClient) {
-    std::vector<std::string> lines;
-    std::vector<std::string> path;
-    const auto prefix = [&] {
-        std::string p;
-        for (const std::string& part : path) p += part + "/";
-        return p;
-    };
-    for (const MenuEntry& e : MainMenuEntries()) {
-        switch (e.kind) {
-            case MenuEntryKind::kPopup:
-                lines.push_back(prefix() + e.text + "/");
-                path.emplace_back(e.text);
-                break;
-            case MenuEntryKind::kEnd:
-                path.pop_back();
-                break;
-            case MenuEntryKind::kSeparator:
-                lines.push_back(prefix() + "---");
-                break;
-            case MenuEntryKind::kItem:
-                if (e.role == MenuEntryRole::kRemovedAtStartup) break;
-                if (e.role == MenuEntryRole::kNeedsNetplay && !netplayClient) break;
-                lines.push_back(prefix() + e.text + "=" + std::to_string(e.id));
-                break;
-        }
-    }
-    return lines;
+    return test::MenuOutline([netplayClient](const MenuEntry& e) {
+        if (e.role == MenuEntryRole::kRemovedAtStartup) return false;
+        return e.role != MenuEntryRole::kNeedsNetplay || netplayClient;
+    });
 }
 
 struct MenuFixture : ::testing::Test {
