@@ -1,4 +1,4 @@
-#include "input/joysticks_sdl.h"
+#include "desktop/input/joysticks.h"
 
 #include <SDL.h>
 

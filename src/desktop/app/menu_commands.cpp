@@ -12,10 +12,10 @@
 
 #include "core/state_requests.h"
 #include "core/state_slots.h"
-#include "shell/main_window_qt.h"
+#include "desktop/app/main_window.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
-#include "shell/video_options_qt.h"
+#include "desktop/dialogs/video_options_dialog.h"
 #include "video/bmp_writer.h"
 
 namespace quil {

@@ -1,4 +1,4 @@
-#include "shell/video_options_qt.h"
+#include "desktop/dialogs/video_options_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "input/movie_dialogs_qt.h"
+#include "desktop/dialogs/movie_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

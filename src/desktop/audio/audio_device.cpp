@@ -1,4 +1,4 @@
-#include "sound/audio_device_sdl.h"
+#include "desktop/audio/audio_device.h"
 
 #include <SDL.h>
 

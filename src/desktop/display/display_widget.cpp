@@ -1,4 +1,4 @@
-#include "video/display_widget_qt.h"
+#include "desktop/display/display_widget.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 
 #include "input/movie.h"
 #include "shell/game_session.h"
-#include "shell/main_window_qt.h"
+#include "desktop/app/main_window.h"
 
 namespace quil {
 

@@ -17,8 +17,8 @@
 
 #include "shell/command_line.h"
 #include "shell/game_session.h"
-#include "shell/main_menu_qt.h"
-#include "shell/screen_saver_qt.h"
+#include "desktop/app/main_menu.h"
+#include "desktop/app/screen_saver.h"
 
 namespace quil {
 
@@ -116,7 +116,7 @@ private:
     bool HandleKey(QKeyEvent* event, bool pressed);
     void ResetMenusWithoutGame();
 
-    // Commands (menu_commands_qt.cpp).
+    // Commands (menu_commands.cpp).
     void OpenCommand();
     void OpenRecentFile(int id);
     void CaptureImage();

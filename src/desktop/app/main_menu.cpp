@@ -1,4 +1,4 @@
-#include "shell/main_menu_qt.h"
+#include "desktop/app/main_menu.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,5 +1,5 @@
 // Quil, the desktop program.
-#include "shell/startup_qt.h"
+#include "desktop/app/startup.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds: the font and message-bus libraries keep caches until the process ends, which

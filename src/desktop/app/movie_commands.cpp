@@ -1,9 +1,9 @@
-#include "shell/movie_commands_qt.h"
+#include "desktop/app/movie_commands.h"
 
 #include <QMetaObject>
 #include <QString>
 
-#include "input/movie_dialogs_qt.h"
+#include "desktop/dialogs/movie_dialogs.h"
 #include "shell/menu_table.h"
 
 namespace quil {

@@ -1,4 +1,4 @@
-#include "shell/screen_saver_qt.h"
+#include "desktop/app/screen_saver.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

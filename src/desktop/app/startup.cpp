@@ -1,4 +1,4 @@
-#include "shell/startup_qt.h"
+#include "desktop/app/startup.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -15,15 +15,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "input/joysticks_sdl.h"
+#include "desktop/input/joysticks.h"
 #include "platform/home_folder.h"
 #include "ppu/palette.h"
 #include "shell/command_line.h"
 #include "shell/game_session.h"
-#include "shell/main_window_qt.h"
+#include "desktop/app/main_window.h"
 #include "shell/messages.h"
-#include "shell/movie_commands_qt.h"
-#include "sound/audio_device_sdl.h"
+#include "desktop/app/movie_commands.h"
+#include "desktop/audio/audio_device.h"
 #include "video/display_geometry.h"
 
 namespace quil {

@@ -1,4 +1,4 @@
-#include "shell/main_window_qt.h"
+#include "desktop/app/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,14 +14,14 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "input/joysticks_sdl.h"
+#include "desktop/input/joysticks.h"
 #include "input/scan_codes.h"
 #include "platform/home_folder.h"
 #include "ppu/palette.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "video/display_geometry.h"
-#include "video/display_widget_qt.h"
+#include "desktop/display/display_widget.h"
 
 namespace quil {
 namespace {

@@ -1,0 +1,15 @@
+# Fails when one of the files listed in SOURCE_LIST includes a Qt or SDL header; writes STAMP otherwise.
+# Run as: cmake -DSTAMP=file -DSOURCE_LIST=list.txt -P check_toolkit_boundary.cmake
+file(READ ${SOURCE_LIST} SOURCES)
+set(offenders)
+foreach(source ${SOURCES})
+  file(STRINGS ${source} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|SDL)")
+  if(hits)
+    list(APPEND offenders "${source}: ${hits}")
+  endif()
+endforeach()
+if(offenders)
+  string(REPLACE ";" "\n  " text "${offenders}")
+  message(FATAL_ERROR "Only src/desktop may include Qt or SDL headers:\n  ${text}")
+endif()
+file(TOUCH ${STAMP})
