@@ -1,5 +1,5 @@
 // The SDL device side, run on SDL's "dummy" driver (no sound hardware needed).
-#include "sound/audio_device_sdl.h"
+#include "desktop/audio/audio_device.h"
 
 #include <gtest/gtest.h>
 

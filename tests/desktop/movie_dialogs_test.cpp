@@ -1,5 +1,5 @@
 // The movie dialogs on the offscreen platform: what they show and what they return.
-#include "input/movie_dialogs_qt.h"
+#include "desktop/dialogs/movie_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "input/movie.h"
-#include "ui/qt_test_app.h"
+#include "desktop/qt_test_app.h"
 
 namespace quil {
 namespace {

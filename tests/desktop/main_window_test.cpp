@@ -1,4 +1,4 @@
-#include "shell/main_window_qt.h"
+#include "desktop/app/main_window.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "shell/messages.h"
-#include "ui/qt_test_app.h"
-#include "video/display_widget_qt.h"
+#include "desktop/qt_test_app.h"
+#include "desktop/display/display_widget.h"
 
 namespace quil {
 namespace {
