@@ -83,4 +83,8 @@ fs::path ResolveSettingFolder(const fs::path& home, std::string_view setting) {
     return out;
 }
 
+std::filesystem::path ShippedDataFolder(const std::filesystem::path& executableFolder) {
+    return executableFolder.parent_path() / "share" / "quil";
+}
+
 }  // namespace quil

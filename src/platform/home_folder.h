@@ -28,6 +28,11 @@ HomeFolderSources CurrentHomeFolderSources();
 // created is still returned; reading settings then gives the defaults and saving fails).
 const std::filesystem::path& HomeFolder();
 
+// The folder of the files that ship with the program (languages, palettes, the manual):
+// share/quil beside the folder of the program, both when installed (prefix/bin ->
+// prefix/share/quil) and in a build tree (build/src, build/tools -> build/share/quil).
+std::filesystem::path ShippedDataFolder(const std::filesystem::path& executableFolder);
+
 // The settings file in a home folder.
 std::filesystem::path SettingsFilePath(const std::filesystem::path& home);
 
