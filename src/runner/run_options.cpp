@@ -82,6 +82,7 @@ const char* UsageText() {
            "NSF files (.nsf):\n"
            "  --song N               play song N (default: the file's starting song); with\n"
            "                         --frames and --wav\n"
+           "  --version              print the version and exit\n"
            "  --help                 show this text\n"
            "A raw image also stops when the program counter stops moving (a JMP * trap).\n";
 }
@@ -106,6 +107,8 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
         std::string_view v;
         if (arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--raw") {
             options.raw = true;
         } else if (arg == "--print-pc") {
@@ -180,7 +183,7 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             return false;
         }
     }
-    if (options.help) return true;
+    if (options.help || options.version) return true;
     if (options.file.empty()) {
         error = "no FILE given";
         return false;

@@ -26,6 +26,7 @@ struct RunOptions {
     std::vector<PeekRequest> peeks;
     bool printPc = false;
     bool help = false;
+    bool version = false;
 
     // Cartridge runs only.
     std::string screenshotFile;  // PNG of the last frame's visible 256 x 224 picture

@@ -24,6 +24,16 @@ struct CommandLineEnvironment {
 
 inline constexpr const char* kUnknownOptions = "Unknown options in commandline";
 
+// What `quil --help` prints.
+inline constexpr const char* kQuilUsage =
+    "usage: quil [-exitonclose] [-disablestatekeys] [-relaunchmce] [FILE]\n"
+    "Opens FILE (a .nes cartridge, a .zip holding one, or an .nsf music file) in the window.\n"
+    "  -exitonclose       File > Close ends the program\n"
+    "  -disablestatekeys  the digit keys do not select save-state slots\n"
+    "  -relaunchmce       accepted for compatibility; does nothing\n"
+    "  --version          print the version and exit\n"
+    "  --help             show this text and exit\n";
+
 // Parses the text after the program name into out (cleared first). True when a file name was
 // accepted. Options are matched by prefix, in a fixed order, so "-exitonclosegame.nes" is the
 // option followed by the name "game.nes". Unknown options and missing files are reported through

@@ -74,7 +74,11 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     host.reportFps = [this](double rate) {
         if (!presenter_.fullscreen.load()) SetStatusText(1, "FPS: %.2f", rate);
     };
-    host.setPauseStatus = [](const char* text) { SetStatusText(0, "%s", text); };
+    // A paused game has no frame rate: the last figure would stand there as if it were running.
+    host.setPauseStatus = [](const char* text) {
+        SetStatusText(0, "%s", text);
+        SetStatusText(1, "");
+    };
     host.nowMs = [this] { return PacingNow(); };
     thread_ = std::make_unique<EmulationThread>(*console_, std::move(host));
 
@@ -87,7 +91,10 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     nsfHost.reportFps = [this](double rate) {
         if (!presenter_.fullscreen.load()) SetStatusText(1, "FPS: %.2f", rate);
     };
-    nsfHost.setPauseStatus = [](const char* text) { SetStatusText(0, "%s", text); };
+    nsfHost.setPauseStatus = [](const char* text) {
+        SetStatusText(0, "%s", text);
+        SetStatusText(1, "");
+    };
     nsfHost.nowMs = [this] { return PacingNow(); };
     nsfThread_ = std::make_unique<NsfThread>(*console_, nsfPlayer_, std::move(nsfHost));
 }
@@ -149,8 +156,15 @@ bool GameSession::StartSound() {
         CloseAudioStream(audio_);
     }
     settings.options2 = WithOption(settings.options2, kOptionAudioEnabled, ok);
+    soundOffForThisRun_ = !ok;
     if (gameRunning()) ConfigureFrameLoop();
     return ok;
+}
+
+Settings GameSession::SettingsToSave() const {
+    Settings kept = settings;
+    if (soundOffForThisRun_) kept.options2 |= kOptionAudioEnabled;
+    return kept;
 }
 
 void GameSession::StopSound() {

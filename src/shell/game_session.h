@@ -60,6 +60,13 @@ public:
     // Sound start: 44100 Hz, 16 bits, mono or stereo by the setting, 1470-sample blocks. Sets
     // or clears the audio option by the outcome. Takes the emulation lock.
     bool StartSound();
+    // True while the sound is off only because no sound device could be opened: the setting
+    // then stays on in Quil.ini, so that a sound server started later or a headset plugged in
+    // next time brings the sound back. Switching the sound off by hand clears it.
+    bool soundOffForThisRun() const { return soundOffForThisRun_; }
+    void ForgetSoundFailure() { soundOffForThisRun_ = false; }
+    // The settings as Quil.ini should keep them.
+    Settings SettingsToSave() const;
     // Stops and closes the sound output. Takes the emulation lock.
     void StopSound();
     bool soundRunning() const { return audio_.running.load() == kAudioRunning; }
@@ -132,6 +139,7 @@ private:
     FramePresenter presenter_;
     InputDevices input_;
     AudioStream audio_;
+    bool soundOffForThisRun_ = false;
     SteeredClock clock_;
     CheatList cheats_;
     NsfPlayer nsfPlayer_;

@@ -11,6 +11,7 @@
 
 #include "nsf/nsf_player.h"
 #include "nsf/nsf_test_support.h"
+#include "support/cartridge_fixtures.h"
 
 namespace quil {
 namespace {
@@ -137,8 +138,9 @@ TEST(NsfFile, WhereTheDataLands) {
 }
 
 TEST(NsfFile, ReadingFiles) {
-    const auto folder = std::filesystem::temp_directory_path();
-    const auto path = folder / ("quil-nsf-read-" + std::to_string(::getpid()) + ".nsf");
+    const test::TempDir dir;
+    const auto folder = dir.root();
+    const auto path = folder / "read.nsf";
     const auto bytes = NsfBuilder().Bytes();
     {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"),

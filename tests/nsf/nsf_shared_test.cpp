@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/cartridge_fixtures.h"
+
 #include "core/frame_loop.h"
 #include "nsf/nsf_headless.h"
 #include "nsf/nsf_player.h"
@@ -91,8 +93,8 @@ TEST(NsfShared, ApuSquareThenTriangle) {
 
 TEST(NsfShared, ApuSquareThenVrc6SquareThroughTheHeadlessRunner) {
     if (!test::SharedRomsPresent()) GTEST_SKIP() << "third-party test ROMs not present";
-    const auto wav = std::filesystem::temp_directory_path() /
-                     ("quil-nsf-vrc6-" + std::to_string(::getpid()) + ".wav");
+    const test::TempDir dir;
+    const auto wav = dir.root() / "vrc6.wav";
     std::FILE* out = std::tmpfile();
     ASSERT_EQ(RunNsfHeadless(SharedNsf("db_vrc6.nsf"), 1, 6 * 60 + 30, wav, out), 0);
     std::rewind(out);

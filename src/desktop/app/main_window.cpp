@@ -447,7 +447,7 @@ void MainWindow::Shutdown() {
     session_.slotFilesChanged = nullptr;
     session_.started = nullptr;
     session_.loaded = nullptr;
-    if (!SaveSettings(session_.settings, SettingsFilePath(session_.home()))) {
+    if (!SaveSettings(session_.SettingsToSave(), SettingsFilePath(session_.home()))) {
         ErrorBox("%s", kSaveSettingsFailed);
     }
     session_.presenter().frameReady = nullptr;

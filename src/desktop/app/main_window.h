@@ -24,7 +24,7 @@ namespace quil {
 
 class SdlJoysticks;
 
-inline constexpr const char* kWindowTitle = "Quil 1.2";
+inline constexpr const char* kWindowTitle = "Quil 1.2";  // "Quil " + kVersionShort
 
 // A file dialog the commands ask for. Patterns are separated by ';' ("*.qst;*.qs0").
 struct FileDialogRequest {
@@ -150,6 +150,7 @@ private:
     // A state file dialog is open; closing the window waits for it (the emulation thread may
     // be waiting for its answer, or the dialog may run with the emulation lock held).
     int stateDialogs_ = 0;
+    bool soundFailureShown_ = false;  // "No sound device" is said once a run
     bool closePending_ = false;
     bool shutDown_ = false;
 };

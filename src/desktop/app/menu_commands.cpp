@@ -16,6 +16,7 @@
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "desktop/dialogs/video_options_dialog.h"
+#include "desktop/ui_text.h"
 #include "video/bmp_writer.h"
 
 namespace quil {
@@ -53,6 +54,8 @@ QString MainWindow::RunFileDialog(const FileDialogRequest& r) {
     if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
     if (!r.proposedName.isEmpty()) dialog.selectFile(r.proposedName);
     if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+    // Wide enough for the detail view's size, type and date columns.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 480)));
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.front();
@@ -143,6 +146,13 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
     // Commands carried out by other units (movies, cheats, the browser, the dialogs).
     if (const auto it = commandActions_.find(id); it != commandActions_.end() && it->second) {
         it->second(lParam);
+        return;
+    }
+    // A menu command whose window is still to be written says so instead of doing nothing.
+    const auto entries = MainMenuEntries();
+    if (std::any_of(entries.begin(), entries.end(),
+                    [id](const MenuEntry& e) { return e.id == id; })) {
+        SetStatusField(0, UiString("quil.status.notavailable", "Not available yet"));
     }
 }
 
@@ -205,6 +215,7 @@ void MainWindow::ResetCommand() {
     menu_->SetChecked(kCmdPause, false);
     menu_->SetEnabled(kCmdStep, false);
     session_.Reset();
+    ShowMessage("%s", UiText("quil.status.reset", "Emulation reset.").c_str());
 }
 
 void MainWindow::PauseCommand() {
@@ -252,6 +263,11 @@ std::string MainWindow::ChooseStateFile(bool save) {
 bool MainWindow::StartSound() {
     const bool ok = session_.StartSound();
     menu_->SetChecked(kCmdAudioEnabled, ok);
+    // The game plays on without sound; the reason is in dsound.log, and said here once a run.
+    if (!ok && !soundFailureShown_) {
+        soundFailureShown_ = true;
+        SetStatusField(0, UiString("quil.status.nosound", "No sound device: sound is off"));
+    }
     return ok;
 }
 
@@ -269,6 +285,7 @@ void MainWindow::AudioEnabledCommand() {
     ShowMessage("DirectSound: Released");
     session_.StopSound();
     session_.settings.options2 &= ~kOptionAudioEnabled;
+    session_.ForgetSoundFailure();
 }
 
 void MainWindow::StereoCommand() {

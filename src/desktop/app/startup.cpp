@@ -9,11 +9,14 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "desktop/input/joysticks.h"
 #include "platform/home_folder.h"
@@ -99,8 +102,15 @@ int RunQuil(int& argc, char** argv) {
 
     // The command line ("-relaunchmce" has no media-centre shell to wait for or return to).
     // A relative file name is made absolute now, before the current folder changes.
+    // Its faults are shown as error boxes once the window is on the screen, so that they are not
+    // lost on a terminal nobody watches.
     CommandLine commandLine;
-    ParseCommandLine(CommandLineText(argc, argv), commandLine);
+    std::vector<std::string> commandLineFaults;
+    CommandLineEnvironment commandLineEnv;
+    commandLineEnv.errorBox = [&commandLineFaults](const std::string& text) {
+        commandLineFaults.push_back(text);
+    };
+    ParseCommandLine(CommandLineText(argc, argv), commandLine, commandLineEnv);
     if (commandLine.fileName) {
         std::error_code ec;
         const auto absolute = std::filesystem::absolute(*commandLine.fileName, ec);
@@ -145,7 +155,11 @@ int RunQuil(int& argc, char** argv) {
     window.show();
     window.raise();
     window.activateWindow();
-    if (commandLine.fileName) window.OpenFile(QString::fromStdString(*commandLine.fileName));
+    // From the event loop, so that the window is mapped before a load's error box opens over it.
+    QTimer::singleShot(0, &window, [&window, &commandLine, &commandLineFaults] {
+        for (const std::string& fault : commandLineFaults) ErrorBox("%s", fault.c_str());
+        if (commandLine.fileName) window.OpenFile(QString::fromStdString(*commandLine.fileName));
+    });
     return app.exec();
 }
 
