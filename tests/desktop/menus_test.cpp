@@ -246,12 +246,16 @@ TEST_F(MenuFixture, EnablingInEveryProgramState) {
 TEST_F(MenuFixture, F5WhilePausedWritesAtOnceAndTheSlotMenuShowsTheTime) {
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(Painter())));
     EXPECT_EQ(Action(kSlotCommands[0])->text(), "Default") << "no state file yet";
+    Type(Qt::Key_F1);
+    EXPECT_EQ(window->statusField(0), "Emulation reset.");
 
     Type(Qt::Key_F2);
     EXPECT_TRUE(Action(kCmdPause)->isChecked());
     EXPECT_TRUE(Action(kCmdStep)->isEnabled());
     EXPECT_EQ(window->statusField(0), "Emulation paused.");
     ASSERT_TRUE(PumpUntil([&] { return Suspended(); }));
+    EXPECT_TRUE(PumpUntil([&] { return window->statusField(1).isEmpty(); }))
+        << "no frame rate while paused";
 
     Type(Qt::Key_F5);
     EXPECT_TRUE(fs::exists(Saves() / "painter.qst")) << "written before the key returned";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/settings.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -152,6 +153,57 @@ exit 0
     EXPECT_TRUE(fs::exists(dir / "home" / "Quil.ini")) << "settings are written at exit";
     const std::string ini = ReadText(dir / "home" / "Quil.ini");
     EXPECT_NE(ini.find("Main Left"), std::string::npos) << "the window position is kept";
+    fs::remove_all(dir);
+}
+
+// A file named on the command line that does not exist: its error box opens over the window, and
+// the window stays usable once it is closed. The sound device is missing too: the game would play
+// silently, and Quil.ini keeps the sound switched on for the next start.
+TEST(QuilProgram, CommandLineFaultShowsAnErrorBoxAndNoSoundDeviceKeepsTheSetting) {
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "timeout"}) {
+        if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    const fs::path dir = fs::path(::testing::TempDir()) / "quil_program_fault";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    const std::string script = R"(
+set -u
+cd "$DIR"
+QUIL_HOME="$DIR/home" SDL_AUDIODRIVER=no-such-driver "$QUIL" "$DIR/missing.nes" > quil.log 2>&1 &
+pid=$!
+box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Error$' | head -1)
+if [ -z "$box" ]; then echo "no error box" >> quil.log; kill -9 $pid; exit 3; fi
+main=$(xdotool search --onlyvisible --name '^Quil 1\.2$' | head -1)
+if [ -z "$main" ]; then echo "no main window under the box" >> quil.log; kill -9 $pid; exit 4; fi
+sleep 0.5
+import -window root error-box.png
+xdotool windowfocus --sync "$box"
+xdotool key Return
+sleep 1
+if xdotool search --onlyvisible --name '^Error$' >/dev/null; then echo "box stays" >> quil.log; fi
+kill -TERM $pid
+( sleep 30; kill -9 $pid 2>/dev/null ) &
+watchdog=$!
+wait $pid
+echo $? > exit-code
+kill $watchdog 2>/dev/null
+exit 0
+)";
+    std::ofstream(dir / "run.sh") << script;
+    const std::string command = "DIR=" + Quote(dir.string()) + " QUIL=" + Quote(QUIL_PROGRAM_PATH) +
+                                " timeout 180 xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                                Quote((dir / "run.sh").string()) + " > " +
+                                Quote((dir / "xvfb.log").string()) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(dir / "xvfb.log") << ReadText(dir / "quil.log");
+    EXPECT_TRUE(fs::exists(dir / "error-box.png"));
+    EXPECT_EQ(ReadText(dir / "quil.log").find("box stays"), std::string::npos);
+    EXPECT_EQ(ReadText(dir / "exit-code"), "0\n") << ReadText(dir / "quil.log");
+
+    ASSERT_TRUE(fs::exists(dir / "home" / "Quil.ini"));
+    const Settings saved = LoadSettings(dir / "home" / "Quil.ini", SettingsEnvironment{dir});
+    EXPECT_TRUE(saved.options2 & kOptionAudioEnabled) << "sound stays on for the next start";
+    EXPECT_NE(ReadText(dir / "home" / "dsound.log").find("SDL"), std::string::npos)
+        << "the reason is logged";
     fs::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/battery_ram.h"
+#include "platform/home_folder.h"
 #include "ppu/palette.h"
 #include "support/test_consoles.h"
 
@@ -114,14 +115,27 @@ TEST_F(SessionFixture, SoundWithoutDeviceStillStarts) {
     EXPECT_TRUE(session->settings.options2 & kOptionAudioEnabled);
     session->StopSound();
     EXPECT_FALSE(session->soundRunning());
+}
 
-    // A device that refuses to open: sound is switched off in the settings.
+// A machine without a sound device: the game runs silent, but Quil.ini keeps the sound on so
+// that it comes back once a device is there; switching it off by hand is stored.
+TEST_F(SessionFixture, MissingSoundDeviceTurnsSoundOffForThisRunOnly) {
     AudioDevice refusing;
     refusing.open = [](void*, AudioStream&) { return false; };
     GameSession silent(home, refusing);
+    silent.settings.options2 |= kOptionAudioEnabled;
     EXPECT_FALSE(silent.StartSound());
-    EXPECT_FALSE(silent.settings.options2 & kOptionAudioEnabled);
+    EXPECT_FALSE(silent.settings.options2 & kOptionAudioEnabled) << "off while running";
     EXPECT_FALSE(silent.soundRunning());
+    EXPECT_TRUE(silent.soundOffForThisRun());
+
+    const fs::path ini = SettingsFilePath(home);
+    ASSERT_TRUE(SaveSettings(silent.SettingsToSave(), ini));
+    EXPECT_TRUE(LoadSettings(ini, SettingsEnvironment{home}).options2 & kOptionAudioEnabled);
+
+    silent.ForgetSoundFailure();  // the user switched it off
+    ASSERT_TRUE(SaveSettings(silent.SettingsToSave(), ini));
+    EXPECT_FALSE(LoadSettings(ini, SettingsEnvironment{home}).options2 & kOptionAudioEnabled);
 }
 
 }  // namespace
