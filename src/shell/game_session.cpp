@@ -77,7 +77,7 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     // A paused game has no frame rate: the last figure would stand there as if it were running.
     host.setPauseStatus = [](const char* text) {
         SetStatusText(0, "%s", text);
-        SetStatusText(1, "");
+        SetStatusText(1, "%s", "");
     };
     host.nowMs = [this] { return PacingNow(); };
     thread_ = std::make_unique<EmulationThread>(*console_, std::move(host));
@@ -93,7 +93,7 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     };
     nsfHost.setPauseStatus = [](const char* text) {
         SetStatusText(0, "%s", text);
-        SetStatusText(1, "");
+        SetStatusText(1, "%s", "");
     };
     nsfHost.nowMs = [this] { return PacingNow(); };
     nsfThread_ = std::make_unique<NsfThread>(*console_, nsfPlayer_, std::move(nsfHost));
