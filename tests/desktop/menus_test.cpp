@@ -17,16 +17,16 @@
 #include <map>
 #include <thread>
 
+#include "desktop/app/main_window.h"
+#include "desktop/dialogs/video_options_dialog.h"
+#include "desktop/qt_test_app.h"
 #include "nsf/nsf_screen.h"
 #include "nsf/nsf_test_support.h"
 #include "ppu/palette.h"
-#include "desktop/app/main_window.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
-#include "desktop/dialogs/video_options_dialog.h"
 #include "support/menu_outline.h"
 #include "support/test_consoles.h"
-#include "desktop/qt_test_app.h"
 
 // Qt's entry for a key on its way from the window system: the shortcut map sees it first, as
 // for a real key press (Qt's own test library delivers keys through it).

@@ -85,6 +85,13 @@ int PictureTop(const Picture& p) {
     return -1;
 }
 
+// xvfb-run's -a looks for a free display from the given number up; starting each process
+// somewhere else keeps test processes running side by side from choosing the same one.
+std::string XvfbRun() {
+    return "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) +
+           " -s '-screen 0 1024x768x24'";
+}
+
 TEST(QuilProgram, ShowsTheGameReactsToKeysAndShutsDownInOrder) {
     for (const char* tool : {"xvfb-run", "xdotool", "import", "convert", "timeout"}) {
         if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -122,7 +129,7 @@ exit 0
     std::ofstream(dir / "run.sh") << script;
     const std::string command = "DIR=" + Quote(dir.string()) + " QUIL=" + Quote(QUIL_PROGRAM_PATH) +
                                 " ROM=" + Quote(test::TestRomPath("pad_painter.nes")) +
-                                " timeout 180 xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                                " timeout 180 " + XvfbRun() + " bash " +
                                 Quote((dir / "run.sh").string()) + " > " +
                                 Quote((dir / "xvfb.log").string()) + " 2>&1";
     const int status = std::system(command.c_str());
@@ -191,10 +198,11 @@ exit 0
 )";
     std::ofstream(dir / "run.sh") << script;
     const std::string command = "DIR=" + Quote(dir.string()) + " QUIL=" + Quote(QUIL_PROGRAM_PATH) +
-                                " timeout 180 xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                                " timeout 180 " + XvfbRun() + " bash " +
                                 Quote((dir / "run.sh").string()) + " > " +
                                 Quote((dir / "xvfb.log").string()) + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(dir / "xvfb.log") << ReadText(dir / "quil.log");
+    ASSERT_EQ(std::system(command.c_str()), 0)
+        << ReadText(dir / "xvfb.log") << ReadText(dir / "quil.log");
     EXPECT_TRUE(fs::exists(dir / "error-box.png"));
     EXPECT_EQ(ReadText(dir / "quil.log").find("box stays"), std::string::npos);
     EXPECT_EQ(ReadText(dir / "exit-code"), "0\n") << ReadText(dir / "quil.log");

@@ -15,11 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "support/cartridge_fixtures.h"
-
 #include "core/frame_loop.h"
 #include "nsf/nsf_headless.h"
 #include "nsf/nsf_player.h"
+#include "support/cartridge_fixtures.h"
 #include "support/test_consoles.h"
 
 namespace quil {

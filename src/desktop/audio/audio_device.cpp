@@ -55,7 +55,8 @@ bool StartAudioSubsystem() {
 
 bool ThroughSoundServer() {
     const char* driver = SDL_GetCurrentAudioDriver();
-    return driver && (std::strcmp(driver, "pipewire") == 0 || std::strcmp(driver, "pulseaudio") == 0);
+    return driver &&
+           (std::strcmp(driver, "pipewire") == 0 || std::strcmp(driver, "pulseaudio") == 0);
 }
 
 void SDLCALL PullAudio(void* userdata, Uint8* out, int len) {
