@@ -85,11 +85,28 @@ int PictureTop(const Picture& p) {
     return -1;
 }
 
-// xvfb-run's -a looks for a free display from the given number up; starting each process
-// somewhere else keeps test processes running side by side from choosing the same one.
-std::string XvfbRun() {
-    return "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) +
-           " -s '-screen 0 1024x768x24'";
+// Runs the script's steps in dir under a virtual X server, with $DIR, $QUIL and the given
+// variables set. The steps start quil in the background as $pid; afterwards it is asked to
+// close (SIGTERM, as the window manager's close would), and its exit code lands in
+// dir/exit-code. xvfb-run's -a looks for a free display from the given number up: starting each
+// process somewhere else keeps test processes running side by side from choosing the same one.
+int RunUnderXvfb(const fs::path& dir, const std::string& steps, const std::string& variables) {
+    std::ofstream(dir / "run.sh") << "set -u\ncd \"$DIR\"\n"
+                                  << steps << R"(
+kill -TERM $pid
+( sleep 30; kill -9 $pid 2>/dev/null ) &
+watchdog=$!
+wait $pid
+echo $? > exit-code
+kill $watchdog 2>/dev/null
+exit 0
+)";
+    const std::string command =
+        "DIR=" + Quote(dir.string()) + " QUIL=" + Quote(QUIL_PROGRAM_PATH) + variables +
+        " timeout 180 xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) +
+        " -s '-screen 0 1024x768x24' bash " + Quote((dir / "run.sh").string()) + " > " +
+        Quote((dir / "xvfb.log").string()) + " 2>&1";
+    return std::system(command.c_str());
 }
 
 TEST(QuilProgram, ShowsTheGameReactsToKeysAndShutsDownInOrder) {
@@ -100,9 +117,7 @@ TEST(QuilProgram, ShowsTheGameReactsToKeysAndShutsDownInOrder) {
         fs::path(::testing::TempDir()) / ("quil_program_test-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
-    const std::string script = R"(
-set -u
-cd "$DIR"
+    const std::string steps = R"(
 QUIL_HOME="$DIR/home" SDL_AUDIODRIVER=dummy "$QUIL" "$ROM" > quil.log 2>&1 &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quil 1\.2$' | head -1)
@@ -118,21 +133,9 @@ xdotool keyup f
 xdotool keyup Right
 sleep 1
 import -window "$wid" released.png
-kill -TERM $pid
-( sleep 30; kill -9 $pid 2>/dev/null ) &
-watchdog=$!
-wait $pid
-echo $? > exit-code
-kill $watchdog 2>/dev/null
-exit 0
 )";
-    std::ofstream(dir / "run.sh") << script;
-    const std::string command = "DIR=" + Quote(dir.string()) + " QUIL=" + Quote(QUIL_PROGRAM_PATH) +
-                                " ROM=" + Quote(test::TestRomPath("pad_painter.nes")) +
-                                " timeout 180 " + XvfbRun() + " bash " +
-                                Quote((dir / "run.sh").string()) + " > " +
-                                Quote((dir / "xvfb.log").string()) + " 2>&1";
-    const int status = std::system(command.c_str());
+    const int status =
+        RunUnderXvfb(dir, steps, " ROM=" + Quote(test::TestRomPath("pad_painter.nes")));
     ASSERT_EQ(status, 0) << ReadText(dir / "xvfb.log") << ReadText(dir / "quil.log");
 
     Picture start, held, released;
@@ -173,9 +176,7 @@ TEST(QuilProgram, CommandLineFaultShowsAnErrorBoxAndNoSoundDeviceKeepsTheSetting
     const fs::path dir = fs::path(::testing::TempDir()) / "quil_program_fault";
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
-    const std::string script = R"(
-set -u
-cd "$DIR"
+    const std::string steps = R"(
 QUIL_HOME="$DIR/home" SDL_AUDIODRIVER=no-such-driver "$QUIL" "$DIR/missing.nes" > quil.log 2>&1 &
 pid=$!
 box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Error$' | head -1)
@@ -188,20 +189,8 @@ xdotool windowfocus --sync "$box"
 xdotool key Return
 sleep 1
 if xdotool search --onlyvisible --name '^Error$' >/dev/null; then echo "box stays" >> quil.log; fi
-kill -TERM $pid
-( sleep 30; kill -9 $pid 2>/dev/null ) &
-watchdog=$!
-wait $pid
-echo $? > exit-code
-kill $watchdog 2>/dev/null
-exit 0
 )";
-    std::ofstream(dir / "run.sh") << script;
-    const std::string command = "DIR=" + Quote(dir.string()) + " QUIL=" + Quote(QUIL_PROGRAM_PATH) +
-                                " timeout 180 " + XvfbRun() + " bash " +
-                                Quote((dir / "run.sh").string()) + " > " +
-                                Quote((dir / "xvfb.log").string()) + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0)
+    ASSERT_EQ(RunUnderXvfb(dir, steps, ""), 0)
         << ReadText(dir / "xvfb.log") << ReadText(dir / "quil.log");
     EXPECT_TRUE(fs::exists(dir / "error-box.png"));
     EXPECT_EQ(ReadText(dir / "quil.log").find("box stays"), std::string::npos);
