@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -21,6 +22,8 @@
 #include "shell/command_line.h"
 #include "shell/game_session.h"
 #include "desktop/app/main_window.h"
+#include "desktop/app/menu_texts.h"
+#include "shell/language.h"
 #include "shell/messages.h"
 #include "desktop/app/movie_commands.h"
 #include "desktop/audio/audio_device.h"
@@ -91,6 +94,11 @@ int RunQuil(int& argc, char** argv) {
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     session.settings =
         LoadSettings(iniPath, SettingsEnvironment{home, screenRect.width(), screenRect.height()});
+    // Language files: the home folder's, then those shipped with the program.
+    SetLanguageFolders(
+        {home / "languages",
+         ShippedDataFolder(QCoreApplication::applicationDirPath().toStdString()) / "languages"});
+    SelectLanguage(session.settings.language);
     if (session.settings.options2 & (kOptionVsyncWindowed | kOptionTripleBuffering)) {
         QSurfaceFormat format = QSurfaceFormat::defaultFormat();
         format.setSwapInterval(1);
@@ -146,6 +154,9 @@ int RunQuil(int& argc, char** argv) {
     window.raise();
     window.activateWindow();
     if (commandLine.fileName) window.OpenFile(QString::fromStdString(*commandLine.fileName));
+    // The menus take the language's texts once the game (or the browser) and the start-up
+    // dialog are up.
+    ApplyMenuTexts(*window.menuBar());
     return app.exec();
 }
 
