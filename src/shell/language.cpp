@@ -75,7 +75,7 @@ LanguageSelection& Selection() {
 }
 
 // The parsed selected file, read again when it moved or changed since the last lookup; null
-// when it is missing or unreadable. Called with the mutex held.
+// when it is missing. Called with the mutex held.
 const LanguageFile* SelectedFile(LanguageSelection& s) {
     const auto path = FindLanguageFile(s.folders, s.fileName);
     if (!path) {
@@ -91,9 +91,11 @@ const LanguageFile* SelectedFile(LanguageSelection& s) {
     }
     s.loaded.reset();
     if (timeError || sizeError) return nullptr;
+    // An unreadable file is remembered as one without texts, so that it is not read again at
+    // every lookup until it changes.
     IniFile ini;
-    if (LoadIniFile(*path, ini) != IniLoad::kLoaded) return nullptr;
-    s.loaded = LoadedFile{*path, time, size, LanguageFileFrom(ini)};
+    const bool read = LoadIniFile(*path, ini) == IniLoad::kLoaded;
+    s.loaded = LoadedFile{*path, time, size, read ? LanguageFileFrom(ini) : LanguageFile{}};
     return &s.loaded->file;
 }
 

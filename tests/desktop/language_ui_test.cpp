@@ -166,7 +166,7 @@ TEST_F(LanguageUi, StatusTextsAndDialogsInTheLanguage) {
     Pump();
     EXPECT_EQ(window->statusField(0), "Emulation fortgesetzt.");
 
-    VideoOptionsDialog video(session->settings, home, {{640, 480}});
+    VideoOptionsDialog video(session->settings, home, {{640, 480}}, window.get());
     EXPECT_EQ(video.windowTitle(), "Videoeinstellungen");
     EXPECT_EQ(video.pages->tabText(0), "Anzeige");
     EXPECT_EQ(video.pages->tabText(1), "quil.video.emulation.title");

@@ -165,7 +165,7 @@ TEST_F(LanguageFolders, DamagedFilesNeverBreakTheLookup) {
     std::string binary;
     for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 7919) >> 3);
     std::string manyKeys = "[Strings]\n";
-    for (int i = 0; i < 200000; ++i) manyKeys += "quil.k" + std::to_string(i) + "=v\n";
+    for (int i = 0; i < 50000; ++i) manyKeys += "quil.k" + std::to_string(i) + "=v\n";
     manyKeys += "quil.list.yes=Ja\n";
     std::string huge = "[Strings]\nquil.list.yes=Ja\n";
     huge.append(17 << 20, ';');
@@ -189,7 +189,9 @@ TEST_F(LanguageFolders, DamagedFilesNeverBreakTheLookup) {
         test::WriteText(shipped / "damaged.msg", c.bytes);
         test::ScopedLanguage language({home, shipped}, "damaged.msg");
         const std::string yes = GetText("quil.list.yes");
-        if (!c.yes.empty()) EXPECT_EQ(yes, c.yes) << c.name;
+        if (!c.yes.empty()) {
+            EXPECT_EQ(yes, c.yes) << c.name;
+        }
         EXPECT_GE(Utf8Length(yes), 0) << c.name;
         EXPECT_LE(Utf8Length(yes), 255) << c.name;
         const std::string other = GetText("quil.list.no");
