@@ -15,9 +15,8 @@ namespace fs = std::filesystem;
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The setting names a file of a language folder; anything else (a path, "..", a NUL byte)
@@ -85,8 +84,8 @@ const LanguageFile* SelectedFile(LanguageSelection& s) {
     std::error_code timeError, sizeError;
     const fs::file_time_type time = fs::last_write_time(*path, timeError);
     const std::uintmax_t size = fs::file_size(*path, sizeError);
-    if (s.loaded && !timeError && !sizeError && s.loaded->path == *path &&
-        s.loaded->time == time && s.loaded->size == size) {
+    if (s.loaded && !timeError && !sizeError && s.loaded->path == *path && s.loaded->time == time &&
+        s.loaded->size == size) {
         return &s.loaded->file;
     }
     s.loaded.reset();

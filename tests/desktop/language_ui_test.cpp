@@ -115,8 +115,8 @@ TEST_F(LanguageUi, MenusShowTheLanguageAndKeepTheirKeys) {
         {kCmdSoundRecord, "Aufnehmen...", ""},
         {kCmdMovieRecord, "Aufnehmen...", ""},
         {kCmdSlotDefault, "Standard", ""},
-        {kSlotCommands[1], "Slot 0", "0"},      // never translated
-        {kCmdRegionPal, "PAL", ""},             // never translated
+        {kSlotCommands[1], "Slot 0", "0"},  // never translated
+        {kCmdRegionPal, "PAL", ""},         // never translated
         {kCmdExit, "quil.file.exit", ""},
     };
     for (const Case& c : cases) {

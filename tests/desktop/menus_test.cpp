@@ -17,17 +17,17 @@
 #include <map>
 #include <thread>
 
+#include "desktop/app/main_window.h"
+#include "desktop/dialogs/video_options_dialog.h"
+#include "desktop/qt_test_app.h"
+#include "desktop/typed_keys.h"
 #include "nsf/nsf_screen.h"
 #include "nsf/nsf_test_support.h"
 #include "ppu/palette.h"
-#include "desktop/app/main_window.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
-#include "desktop/dialogs/video_options_dialog.h"
 #include "support/menu_outline.h"
 #include "support/test_consoles.h"
-#include "desktop/qt_test_app.h"
-#include "desktop/typed_keys.h"
 
 namespace quil {
 namespace {

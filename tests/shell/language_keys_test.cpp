@@ -78,7 +78,7 @@ TEST(ShippedLanguages, TranslateEveryKeyAndNoOther) {
         for (const LanguageKey& k : LanguageKeys()) EXPECT_TRUE(seen.count(k.key)) << k.key;
     }
     EXPECT_EQ(names, (std::map<std::string, std::string>{{"deutsch.msg", "Deutsch"},
-                                                          {"francais.msg", "Français"}}));
+                                                         {"francais.msg", "Français"}}));
 }
 
 TEST(ShippedLanguages, AreFoundBesideTheProgramAndOffered) {

@@ -12,27 +12,13 @@
 #include "shell/language_file.h"
 #include "support/cartridge_fixtures.h"
 #include "support/scoped_language.h"
+#include "support/utf8_length.h"
 
 namespace quil {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-// The number of characters of valid UTF-8 text, or -1 when it is not valid UTF-8.
-long Utf8Length(std::string_view s) {
-    long n = 0;
-    for (size_t i = 0; i < s.size(); ++n) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-        if (len == 0 || i + len > s.size()) return -1;
-        for (size_t k = 1; k < len; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return -1;
-        }
-        i += len;
-    }
-    return n;
-}
 
 struct LanguageFolders : ::testing::Test {
     test::TempDir dir;
@@ -94,7 +80,8 @@ TEST_F(LanguageFolders, AChangedOrRemovedFileIsSeenAtTheNextLookup) {
     EXPECT_EQ(GetText("quil.list.yes"), "Ja");
     // Same size, other text, an older time: still a change.
     test::WriteText(shipped / "deutsch.msg", "[Strings]\nquil.list.yes=Jo\n");
-    fs::last_write_time(shipped / "deutsch.msg", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(shipped / "deutsch.msg",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     EXPECT_EQ(GetText("quil.list.yes"), "Jo");
     // A file of the same name in the home folder comes first.
     test::WriteText(home / "deutsch.msg", "[Strings]\nquil.list.yes=Jawohl\n");
@@ -133,9 +120,9 @@ TEST(LanguageListWithoutFolders, IsEmpty) {
 }
 
 TEST(LanguageText, IsValidTextOfAtMost255Characters) {
-    const std::string e = "\xC3\xA9";            // é, two bytes
+    const std::string e = "\xC3\xA9";             // é, two bytes
     const std::string clef = "\xF0\x9D\x84\x9E";  // 𝄞, four bytes
-    const std::string bad = "\xEF\xBF\xBD";        // U+FFFD
+    const std::string bad = "\xEF\xBF\xBD";       // U+FFFD
     std::string e300, e255, clefs300, clefs255;
     for (int i = 0; i < 300; ++i) e300 += e, clefs300 += clef;
     for (int i = 0; i < 255; ++i) e255 += e, clefs255 += clef;
@@ -147,10 +134,10 @@ TEST(LanguageText, IsValidTextOfAtMost255Characters) {
         {e300, e255},
         {"a" + clefs300, "a" + clefs255.substr(0, 254 * 4)},
         {"ab\0cd"s, "ab"},
-        {"\xC3", bad},                    // cut short
-        {"x\x80y", "x" + bad + "y"},      // stray continuation byte
-        {"\xC0\xAF", bad + bad},          // overlong '/'
-        {"\xED\xA0\x80", bad + bad + bad},  // a surrogate
+        {"\xC3", bad},                                // cut short
+        {"x\x80y", "x" + bad + "y"},                  // stray continuation byte
+        {"\xC0\xAF", bad + bad},                      // overlong '/'
+        {"\xED\xA0\x80", bad + bad + bad},            // a surrogate
         {"\xF4\x90\x80\x80", bad + bad + bad + bad},  // above U+10FFFF
         {"\xFF\xFE", bad + bad},
     };
@@ -192,13 +179,13 @@ TEST_F(LanguageFolders, DamagedFilesNeverBreakTheLookup) {
         if (!c.yes.empty()) {
             EXPECT_EQ(yes, c.yes) << c.name;
         }
-        EXPECT_GE(Utf8Length(yes), 0) << c.name;
-        EXPECT_LE(Utf8Length(yes), 255) << c.name;
+        EXPECT_GE(test::Utf8Length(yes), 0) << c.name;
+        EXPECT_LE(test::Utf8Length(yes), 255) << c.name;
         const std::string other = GetText("quil.list.no");
-        EXPECT_GE(Utf8Length(other), 0) << c.name;
+        EXPECT_GE(test::Utf8Length(other), 0) << c.name;
         for (const LanguageChoice& choice : ListLanguages()) {
-            EXPECT_GE(Utf8Length(choice.displayName), 1) << c.name;
-            EXPECT_LE(Utf8Length(choice.displayName), 255) << c.name;
+            EXPECT_GE(test::Utf8Length(choice.displayName), 1) << c.name;
+            EXPECT_LE(test::Utf8Length(choice.displayName), 255) << c.name;
         }
     }
 }

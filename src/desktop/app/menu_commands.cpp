@@ -13,11 +13,11 @@
 #include "core/state_requests.h"
 #include "core/state_slots.h"
 #include "desktop/app/main_window.h"
+#include "desktop/dialogs/video_options_dialog.h"
+#include "input/movie.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "shell/status_texts.h"
-#include "input/movie.h"
-#include "desktop/dialogs/video_options_dialog.h"
 #include "video/bmp_writer.h"
 
 namespace quil {

@@ -63,8 +63,8 @@ void AttachMovieCommands(MainWindow& window, GameSession& session, Movie& movie)
     window.SetCommandAction(kCmdMovieStop, [&](intptr_t) {
         StopMovieCommand(movie, session.thread());
         RefreshMenus(window, session);
-        window.SetStatusField(
-            0, QString::fromStdString(MovieStatusText(RecordingStatusText(), CompleteStatusText())));
+        window.SetStatusField(0, QString::fromStdString(
+                                     MovieStatusText(RecordingStatusText(), CompleteStatusText())));
     });
 }
 
