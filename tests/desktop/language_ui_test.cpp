@@ -210,6 +210,15 @@ TEST_F(LanguageUi, TheLanguageListOffersNamedFilesAndSelectsTheSetting) {
     EXPECT_FALSE(NeedsRestartNotice("test.msg", "Deutsch.msg")) << "between two languages";
     EXPECT_FALSE(NeedsRestartNotice("", "test.msg"));
     EXPECT_FALSE(NeedsRestartNotice("", ""));
+
+    // The start-up dialog's choice: the setting and the texts follow at once.
+    std::string setting = "test.msg";
+    StoreLanguageChoice(window.get(), setting, "Deutsch.msg", false);
+    EXPECT_EQ(setting, "Deutsch.msg");
+    EXPECT_EQ(UiText("quil.ok", "OK"), "quil.ok") << "Deutsch.msg has no strings";
+    StoreLanguageChoice(window.get(), setting, "", false);
+    EXPECT_EQ(setting, "");
+    EXPECT_EQ(UiText("quil.ok", "OK"), "OK");
 }
 
 }  // namespace

@@ -37,4 +37,11 @@ void ShowRestartNotice(QWidget* parent) {
     box.exec();
 }
 
+void StoreLanguageChoice(QWidget* parent, std::string& setting, const std::string& chosen,
+                         bool warnBackToEnglish) {
+    if (warnBackToEnglish && NeedsRestartNotice(setting, chosen)) ShowRestartNotice(parent);
+    setting = chosen;
+    SelectLanguage(chosen);
+}
+
 }  // namespace quil

@@ -21,5 +21,10 @@ bool NeedsRestartNotice(const std::string& oldSetting, const std::string& newSet
 // "Changing the language back to the default requires a restart.", titled "Quil", with the
 // warning icon.
 void ShowRestartNotice(QWidget* parent);
+// Stores the language chosen in a dialog: the "Language" setting and the lookups follow it. With
+// warnBackToEnglish (the settings dialog) the restart notice comes first when the choice goes
+// from a language back to English. The caller then applies the menu texts.
+void StoreLanguageChoice(QWidget* parent, std::string& setting, const std::string& chosen,
+                         bool warnBackToEnglish);
 
 }  // namespace quil
