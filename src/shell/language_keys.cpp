@@ -8,8 +8,7 @@ namespace {
 constexpr LanguageKey kKeys[] = {
     // The menu bar and its pop-up menus.
     {"quil.file", "&File", "Menu bar: File"},
-    {"quil.file.open", "&Open...\tCtrl+O",
-     "File > Open...; ROM browser right-click menu: Open (shown without the key)"},
+    {"quil.file.open", "&Open...\tCtrl+O", "File > Open...; ROM browser right-click menu: Open"},
     {"quil.file.info", "&Info", "File > Info; ROM browser right-click menu: Rom Info..."},
     {"quil.file.close", "&Close\tF12", "File > Close"},
     {"quil.file.recent", "&Recent", "File > Recent (pop-up)"},
