@@ -1,6 +1,9 @@
 #include "core/emulation_thread.h"
 
 #include <chrono>
+#include <string>
+
+#include "shell/status_texts.h"
 
 namespace quil {
 
@@ -106,11 +109,13 @@ void EmulationThread::ResumeLocked() {
 }
 
 void EmulationThread::TogglePause() {
+    // Looked up before the lock: the lookup may read the language file.
+    const std::string pausedText = PausedStatusText(true);
     std::lock_guard<std::mutex> lock(pauseLock_);
     pauseChecked_ = !pauseChecked_;
     if (pauseChecked_) {
         requestWord_.fetch_or(kRequestPause);
-        if (host_.setPauseStatus) host_.setPauseStatus("Emulation paused.");
+        if (host_.setPauseStatus) host_.setPauseStatus(pausedText.c_str());
     } else {
         if (threadSuspended_) {
             ResumeLocked();
@@ -144,9 +149,10 @@ bool EmulationThread::threadSuspended() {
 
 void EmulationThread::FocusLost(bool sleepInBackground, bool netplayActive) {
     if (!sleepInBackground || netplayActive || !running()) return;
+    const std::string pausedText = PausedStatusText(false);
     std::lock_guard<std::mutex> lock(pauseLock_);
     if (!threadSuspended_) {
-        if (host_.setPauseStatus) host_.setPauseStatus("Emulation paused");
+        if (host_.setPauseStatus) host_.setPauseStatus(pausedText.c_str());
         requestWord_.fetch_or(kRequestPause);
     }
 }

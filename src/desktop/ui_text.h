@@ -5,10 +5,16 @@
 
 #include "shell/language.h"
 
+class QDialogButtonBox;
+
 namespace quil {
 
 inline QString UiString(std::string_view key, std::string_view english) {
     return QString::fromStdString(UiText(key, english));
 }
+
+// While a language is in use, the box's OK and Cancel buttons take the texts of "quil.ok" and
+// "quil.cancel"; otherwise they keep Qt's own.
+void TranslateOkCancel(QDialogButtonBox& buttons);
 
 }  // namespace quil

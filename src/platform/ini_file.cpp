@@ -165,6 +165,19 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
     return names;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::SectionValues(
+    std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const Section& s : sections_) {
+        if (!EqualNoCase(s.name, section)) continue;
+        for (size_t i = 1; i < s.lines.size(); ++i) {
+            if (const auto kv = SplitKeyLine(s.lines[i]))
+                values.emplace_back(kv->key, StripQuotes(kv->value));
+        }
+    }
+    return values;
+}
+
 const std::string* IniFile::FindValueLine(std::string_view section, std::string_view key) const {
     for (const Section& s : sections_) {
         if (!EqualNoCase(s.name, section)) continue;

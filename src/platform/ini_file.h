@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -40,6 +41,10 @@ public:
     bool HasSection(std::string_view section) const;
     std::vector<std::string> SectionNames() const;
     std::vector<std::string> KeyNames(std::string_view section) const;
+    // Every key line of the section (of every section of that name), in file order, as read:
+    // names as spelled, values without their quotes; a name that occurs twice is listed twice.
+    // One pass over the lines, for callers that read a whole section at once.
+    std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view section) const;
 
     // A text value; none when the key (or its section) is missing.
     std::optional<std::string> GetText(std::string_view section, std::string_view key) const;

@@ -20,6 +20,7 @@
 #include "desktop/app/main_window.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/qt_test_app.h"
+#include "desktop/typed_keys.h"
 #include "nsf/nsf_screen.h"
 #include "nsf/nsf_test_support.h"
 #include "ppu/palette.h"
@@ -27,12 +28,6 @@
 #include "shell/messages.h"
 #include "support/menu_outline.h"
 #include "support/test_consoles.h"
-
-// Qt's entry for a key on its way from the window system: the shortcut map sees it first, as
-// for a real key press (Qt's own test library delivers keys through it).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
-                                               Qt::KeyboardModifiers mods, const QString& text,
-                                               bool autorep, ushort count);
 
 namespace quil {
 namespace {
@@ -119,13 +114,7 @@ struct MenuFixture : ::testing::Test {
     }
     // A key typed at the window the way the window system delivers it (shortcuts first).
     void Type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        if (!qt_sendShortcutOverrideEvent(target, 0, key, mods, text, false, 1)) {
-            QKeyEvent press(QEvent::KeyPress, key, mods, text);
-            QApplication::sendEvent(target, &press);
-        }
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(target, &release);
+        test::TypeKey(window.get(), key, mods, text);
         Pump();
     }
     QAction* Action(int id) { return window->menu().action(id); }

@@ -19,6 +19,7 @@
 #include "input/scan_codes.h"
 #include "platform/home_folder.h"
 #include "ppu/palette.h"
+#include "shell/language.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "video/display_geometry.h"
@@ -31,6 +32,17 @@ constexpr int kPositionSaveDelayMs = 300;
 bool VsyncWanted(const Settings& s, bool fullscreen) {
     return fullscreen ? (s.options2 & kOptionTripleBuffering) != 0
                       : (s.options2 & kOptionVsyncWindowed) != 0;
+}
+
+// The slot menu's labels with "Default" in the selected language ("Slot 0" to "Slot 9" are never
+// translated), so that relabelling after a load keeps the translated item.
+std::array<std::string, kStateSlotCount> SlotLabels(const Console& c, bool withTimes) {
+    std::array<std::string, kStateSlotCount> labels = SlotMenuLabels(c, withTimes);
+    constexpr std::string_view kDefault = "Default";
+    if (labels[0].starts_with(kDefault)) {
+        labels[0].replace(0, kDefault.size(), UiText("quil.system.default", kDefault));
+    }
+    return labels;
 }
 
 }  // namespace
@@ -279,7 +291,7 @@ void MainWindow::SetNetplayActive(int state) {
 }
 
 void MainWindow::UpdateMenuEnabling(bool loaded, bool nsf) {
-    SetSlotLabels(*menu_, SlotMenuLabels(session_.console(), loaded));
+    SetSlotLabels(*menu_, SlotLabels(session_.console(), loaded));
     ApplyMenuEnabling(*menu_, ProgramState(loaded, nsf, netplayActive_ != 0),
                       movieFileOpen && movieFileOpen());
     // A sound capture still running keeps its Stop item (the table grays it).
@@ -290,7 +302,7 @@ void MainWindow::UpdateMenuEnabling(bool loaded, bool nsf) {
 }
 
 void MainWindow::RefreshSlotMenu() {
-    SetSlotLabels(*menu_, SlotMenuLabels(session_.console(), session_.gameLoaded()));
+    SetSlotLabels(*menu_, SlotLabels(session_.console(), session_.gameLoaded()));
 }
 
 void MainWindow::SetCommandAction(int id, CommandAction action) {

@@ -15,8 +15,10 @@
 #include "desktop/app/main_window.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/ui_text.h"
+#include "input/movie.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
+#include "shell/status_texts.h"
 #include "video/bmp_writer.h"
 
 namespace quil {
@@ -201,14 +203,16 @@ void MainWindow::SoundRecord() {
     if (!session_.BeginSoundCapture(std::filesystem::path(path.toStdString()))) return;
     menu_->SetEnabled(kCmdSoundStop, true);
     menu_->SetEnabled(kCmdSoundRecord, false);
-    SetStatusField(0, QString("Recording: %1").arg(FileTitle(path)));
+    SetStatusField(0, QString::fromStdString(
+                          MovieStatusText(RecordingStatusText(), FileTitle(path).toStdString())));
 }
 
 void MainWindow::SoundStop() {
     session_.EndSoundCapture();
     menu_->SetEnabled(kCmdSoundStop, false);
     menu_->SetEnabled(kCmdSoundRecord, true);
-    SetStatusField(0, "Recording: Complete");
+    SetStatusField(
+        0, QString::fromStdString(MovieStatusText(RecordingStatusText(), CompleteStatusText())));
 }
 
 void MainWindow::ResetCommand() {
@@ -226,7 +230,7 @@ void MainWindow::PauseCommand() {
     if (paused) {
         menu_->SetEnabled(kCmdStep, !session_.nsfPlaying());
     } else {
-        SetStatusField(0, "Emulation resumed.");
+        SetStatusField(0, QString::fromStdString(ResumedStatusText()));
         menu_->SetEnabled(kCmdStep, false);
     }
 }

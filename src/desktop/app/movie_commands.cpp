@@ -5,6 +5,7 @@
 
 #include "desktop/dialogs/movie_dialogs.h"
 #include "shell/menu_table.h"
+#include "shell/status_texts.h"
 
 namespace quil {
 
@@ -45,7 +46,7 @@ void AttachMovieCommands(MainWindow& window, GameSession& session, Movie& movie)
         if (path.isEmpty() || !movie.RecordMovie(path.toStdString())) return;
         RefreshMenus(window, session);
         window.SetStatusField(0, QString::fromStdString(MovieStatusText(
-                                     kMovieRecordingText, MovieFileTitle(path.toStdString()))));
+                                     RecordingStatusText(), MovieFileTitle(path.toStdString()))));
     });
     window.SetCommandAction(kCmdMoviePlay, [&](intptr_t) {
         const QString path = ChooseMovieToPlay(&window);
@@ -57,13 +58,13 @@ void AttachMovieCommands(MainWindow& window, GameSession& session, Movie& movie)
         if (!movie.PlayMovie(path.toStdString(), length)) return;
         RefreshMenus(window, session);
         window.SetStatusField(0, QString::fromStdString(MovieStatusText(
-                                     kMoviePlayingText, MovieFileTitle(path.toStdString()))));
+                                     PlayingStatusText(), MovieFileTitle(path.toStdString()))));
     });
     window.SetCommandAction(kCmdMovieStop, [&](intptr_t) {
         StopMovieCommand(movie, session.thread());
         RefreshMenus(window, session);
-        window.SetStatusField(
-            0, QString::fromStdString(MovieStatusText(kMovieRecordingText, kMovieCompleteText)));
+        window.SetStatusField(0, QString::fromStdString(
+                                     MovieStatusText(RecordingStatusText(), CompleteStatusText())));
     });
 }
 

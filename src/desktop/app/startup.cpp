@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "desktop/app/main_window.h"
+#include "desktop/app/menu_texts.h"
 #include "desktop/app/movie_commands.h"
 #include "desktop/audio/audio_device.h"
 #include "desktop/input/joysticks.h"
@@ -26,6 +28,7 @@
 #include "ppu/palette.h"
 #include "shell/command_line.h"
 #include "shell/game_session.h"
+#include "shell/language.h"
 #include "shell/messages.h"
 #include "video/display_geometry.h"
 
@@ -94,6 +97,11 @@ int RunQuil(int& argc, char** argv) {
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     session.settings =
         LoadSettings(iniPath, SettingsEnvironment{home, screenRect.width(), screenRect.height()});
+    // Language files: the home folder's, then those shipped with the program.
+    SetLanguageFolders(
+        {home / "languages",
+         ShippedDataFolder(QCoreApplication::applicationDirPath().toStdString()) / "languages"});
+    SelectLanguage(session.settings.language);
     if (session.settings.options2 & (kOptionVsyncWindowed | kOptionTripleBuffering)) {
         QSurfaceFormat format = QSurfaceFormat::defaultFormat();
         format.setSwapInterval(1);
@@ -160,6 +168,8 @@ int RunQuil(int& argc, char** argv) {
         for (const std::string& fault : commandLineFaults) ErrorBox("%s", fault.c_str());
         if (commandLine.fileName) window.OpenFile(QString::fromStdString(*commandLine.fileName));
     });
+    // The menus take the language's texts once the window and the start-up dialog are up.
+    ApplyMenuTexts(*window.menuBar());
     return app.exec();
 }
 

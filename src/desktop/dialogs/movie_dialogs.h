@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "desktop/ui_text.h"
+
 class QLabel;
 class QPushButton;
 
@@ -23,12 +25,11 @@ std::unique_ptr<QFileDialog> MakeMovieFileDialog(QWidget* parent, bool record,
 QString ChooseMovieToRecord(QWidget* parent, const QString& romBaseName);
 QString ChooseMovieToPlay(QWidget* parent);
 
-// The dialog's texts (a language file may replace them: "quil.movie.title",
-// "quil.movie.select", "quil.movie.start").
+// The dialog's texts, in the selected language when one is in use.
 struct MoviePlaybackTexts {
-    QString title = "Movie playback";
-    QString select = "Selected movie for playback";
-    QString start = "Start";
+    QString title = UiString("quil.movie.title", "Movie playback");
+    QString select = UiString("quil.movie.select", "Selected movie for playback");
+    QString start = UiString("quil.movie.start", "Start");
 };
 
 // "Movie playback": the movie's name and duration "%s (%02ih:%02im:%02is)" and the Start button,

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "desktop/ui_text.h"
+
 namespace quil {
 
 namespace {
@@ -24,13 +26,15 @@ void Fill(QComboBox* box, const std::vector<std::string>& names) {
 VideoOptionsDialog::VideoOptionsDialog(const Settings& settings, const std::filesystem::path& home,
                                        std::vector<std::pair<int, int>> modes, QWidget* parent)
     : QDialog(parent), modes_(std::move(modes)) {
-    setWindowTitle("Video Configuration");
+    setWindowTitle(UiString("quil.video.title", "Video Configuration"));
     setObjectName("videoOptions");
     const DisplayOptions d = DisplayOptionsFrom(settings);
     pages = new QTabWidget(this);
-    pages->addTab(BuildDisplayPage(d), "Display");
-    pages->addTab(BuildEmulationPage(settings, home), "Emulation");
+    pages->addTab(BuildDisplayPage(d), UiString("quil.video.display.title", "Display"));
+    pages->addTab(BuildEmulationPage(settings, home),
+                  UiString("quil.video.emulation.title", "Emulation"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    TranslateOkCancel(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &VideoOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &VideoOptionsDialog::reject);
     auto* layout = new QVBoxLayout(this);
@@ -42,24 +46,25 @@ QWidget* VideoOptionsDialog::BuildDisplayPage(const DisplayOptions& d) {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
 
-    auto* windowed = new QGroupBox("Windowed", page);
+    auto* windowed = new QGroupBox(UiString("quil.video.display.windowed", "Windowed"), page);
     auto* wForm = new QFormLayout(windowed);
     windowedResolution = new QComboBox(windowed);
     Fill(windowedResolution, WindowedResolutionNames());
     windowedResolution->setCurrentIndex(std::clamp(d.windowedScale, 1, 4) - 1);
     windowedMethod = new QComboBox(windowed);
     FillWindowedMethods(d.windowedMethod);
-    vsyncWindowed = new QCheckBox("Vertical Sync windowed display", windowed);
+    vsyncWindowed = new QCheckBox(
+        UiString("quil.video.display.verticalsync", "Vertical Sync windowed display"), windowed);
     vsyncWindowed->setChecked(d.vsyncWindowed);
-    wForm->addRow("Resolution", windowedResolution);
-    wForm->addRow("Drawing Method", windowedMethod);
+    wForm->addRow(UiString("quil.video.display.resolution", "Resolution"), windowedResolution);
+    wForm->addRow(UiString("quil.video.display.drawingmethod", "Drawing Method"), windowedMethod);
     wForm->addRow(vsyncWindowed);
     // The method list depends on the resolution; the chosen method stays when the new list
     // has it.
     connect(windowedResolution, &QComboBox::currentIndexChanged, this,
             [this] { FillWindowedMethods(windowedMethod->currentIndex()); });
 
-    auto* full = new QGroupBox("Fullscreen", page);
+    auto* full = new QGroupBox(UiString("quil.video.display.fullscreen", "Fullscreen"), page);
     auto* fForm = new QFormLayout(full);
     fullscreenResolution = new QComboBox(full);
     int selected = 0;
@@ -73,14 +78,17 @@ QWidget* VideoOptionsDialog::BuildDisplayPage(const DisplayOptions& d) {
     fullscreenResolution->setCurrentIndex(selected);
     fullscreenMethod = new QComboBox(full);
     FillFullscreenMethods(d.fullscreenMethod);
-    stretchFullscreen = new QCheckBox("Stretch to fill entire screen", full);
+    stretchFullscreen = new QCheckBox(
+        UiString("quil.video.display.stretch", "Stretch to fill entire screen"), full);
     stretchFullscreen->setChecked(d.stretchFullscreen);
-    tripleBuffering = new QCheckBox("Triple Buffering with Vertical Sync", full);
+    tripleBuffering = new QCheckBox(
+        UiString("quil.video.display.triplebuffer", "Triple Buffering with Vertical Sync"), full);
     tripleBuffering->setChecked(d.tripleBuffering);
-    fullscreenOnOpen = new QCheckBox("Go full screen when rom is opened", full);
+    fullscreenOnOpen = new QCheckBox(
+        UiString("quil.video.display.autofullscreen", "Go full screen when rom is opened"), full);
     fullscreenOnOpen->setChecked(d.fullscreenOnOpen);
-    fForm->addRow("Resolution", fullscreenResolution);
-    fForm->addRow("Drawing Method", fullscreenMethod);
+    fForm->addRow(UiString("quil.video.display.resolution", "Resolution"), fullscreenResolution);
+    fForm->addRow(UiString("quil.video.display.drawingmethod", "Drawing Method"), fullscreenMethod);
     fForm->addRow(stretchFullscreen);
     fForm->addRow(tripleBuffering);
     fForm->addRow(fullscreenOnOpen);
@@ -111,11 +119,13 @@ QWidget* VideoOptionsDialog::BuildEmulationPage(const Settings& s,
                                                 const std::filesystem::path& home) {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    auto* frame = new QGroupBox("Palette", page);
+    auto* frame = new QGroupBox(UiString("quil.video.emulation.paletteframe", "Palette"), page);
     auto* inner = new QVBoxLayout(frame);
-    yuvPalette = new QRadioButton("YUV (NTSC Generated)", frame);
-    rgbPalette = new QRadioButton("RGB", frame);
-    customPalette = new QRadioButton("Custom (palettes subfolder)", frame);
+    yuvPalette = new QRadioButton(
+        UiString("quil.video.emulation.yuvpalette", "YUV (NTSC Generated)"), frame);
+    rgbPalette = new QRadioButton(UiString("quil.video.emulation.rgbpalette", "RGB"), frame);
+    customPalette = new QRadioButton(
+        UiString("quil.video.emulation.custompalette", "Custom (palettes subfolder)"), frame);
     paletteFiles = new QComboBox(frame);
     for (const std::string& name : PaletteFiles(home)) {
         paletteFiles->addItem(QString::fromStdString(name));

@@ -1,0 +1,275 @@
+#include "shell/language_keys.h"
+
+#include "shell/menu_table.h"
+
+namespace quil {
+namespace {
+
+constexpr LanguageKey kKeys[] = {
+    // The menu bar and its pop-up menus.
+    {"quil.file", "&File", "Menu bar: File"},
+    {"quil.file.open", "&Open...\tCtrl+O", "File > Open...; ROM browser right-click menu: Open"},
+    {"quil.file.info", "&Info", "File > Info; ROM browser right-click menu: Rom Info..."},
+    {"quil.file.close", "&Close\tF12", "File > Close"},
+    {"quil.file.recent", "&Recent", "File > Recent (pop-up)"},
+    {"quil.file.changedirectory", "Change Directory",
+     "File > Change Directory; ROM browser right-click menu: Change Directory"},
+    {"quil.file.refreshdirectory", "Refresh Directory\tCtrl+R", "File > Refresh Directory"},
+    {"quil.file.recentdirectories", "Recent Directories", "File > Recent Directories (pop-up)"},
+    {"quil.file.capture", "Capture", "File > Capture (pop-up)"},
+    {"quil.file.capture.image", "Image\tF3", "File > Capture > Image"},
+    {"quil.file.capture.sound", "Sound", "File > Capture > Sound (pop-up)"},
+    {"quil.file.capture.movie", "Movie", "File > Capture > Movie (pop-up)"},
+    {"quil.file.capture.play", "Play...", "File > Capture > Movie > Play..."},
+    {"quil.file.capture.record", "Record...",
+     "File > Capture > Sound > Record... and File > Capture > Movie > Record..."},
+    {"quil.file.capture.stop", "Stop",
+     "File > Capture > Sound > Stop and File > Capture > Movie > Stop"},
+    {"quil.file.exit", "E&xit", "File > Exit"},
+    {"quil.system", "&System", "Menu bar: System"},
+    {"quil.system.reset", "&Reset    \tF1", "System > Reset"},
+    {"quil.system.pause", "&Pause\tF2", "System > Pause"},
+    {"quil.system.step", "Step\tF9", "System > Step"},
+    {"quil.system.save", "Save\tF5", "System > Save"},
+    {"quil.system.restore", "Restore\tF7", "System > Restore"},
+    {"quil.system.saveas", "Save As...", "System > Save As..."},
+    {"quil.system.restorefrom", "Restore from...", "System > Restore from..."},
+    {"quil.system.stateslot", "&State slot", "System > State slot (pop-up)"},
+    {"quil.system.default", "Default",
+     "System > State slot > Default (the date of the saved state follows after a tab)"},
+    {"quil.system.limitfps", "Limit FPS\tF4", "System > Limit FPS"},
+    {"quil.system.region", "Region", "System > Region (pop-up)"},
+    {"quil.system.automatic", "Automatic", "System > Region > Automatic"},
+    {"quil.system.cheatsearch", "Cheat Search", "System > Cheat Search"},
+    {"quil.options", "&Options", "Menu bar: Options"},
+    {"quil.options.fullscreen", "&Fullscreen\tAlt+Enter", "Options > Fullscreen"},
+    {"quil.options.video", "&Video ...", "Options > Video ..."},
+    {"quil.options.audio", "&Audio", "Options > Audio (pop-up)"},
+    {"quil.options.enabled", "Enabled", "Options > Audio > Enabled"},
+    {"quil.options.stereo", "Stereo", "Options > Audio > Stereo"},
+    {"quil.options.mixer", "Mixer ...", "Options > Audio > Mixer ..."},
+    {"quil.options.graph", "Graph", "Options > Audio > Graph"},
+    {"quil.options.input", "&Input...", "Options > Input..."},
+    {"quil.options.kaillera", "&Kaillera...", "Options > Kaillera..."},
+    {"quil.options.cheats", "&Cheats...\tCtrl+C",
+     "Options > Cheats...; ROM browser right-click menu: Cheats..."},
+    {"quil.options.settings", "&Settings...\tCtrl+S", "Options > Settings..."},
+    {"quil.help", "&Help", "Menu bar: Help"},
+    {"quil.help.contents", "&Contents...", "Help > Contents..."},
+    {"quil.help.homepage", "Homepage", "Help > Homepage"},
+    {"quil.help.about", "&About", "Help > About"},
+
+    // Status bar.
+    {"quil.status.paused", "Emulation paused.",
+     "Status bar, after System > Pause and while the window is in the background"},
+    {"quil.status.resumed", "Emulation resumed.", "Status bar, when the pause ends"},
+    {"quil.status.recording", "Recording",
+     "Status bar, \"Recording: file\" and \"Recording: Complete\" (sound and movies)"},
+    {"quil.status.complete", "Complete", "Status bar, \"Recording: Complete\""},
+    {"quil.status.playing", "Playing", "Status bar, \"Playing: file\" (movies)"},
+    {"quil.status.searching", "Searching...",
+     "Status bar, while the ROM browser reads a folder (\"Searching...... folder\")"},
+    {"quil.status.sorting", "Sorting...", "Status bar, while the ROM browser sorts its list"},
+
+    // ROM browser.
+    {"quil.list.name", "Name", "ROM browser: column header"},
+    {"quil.list.size", "Size", "ROM browser: column header"},
+    {"quil.list.mapper", "Mapper", "ROM browser: column header"},
+    {"quil.list.battery", "Battery", "ROM browser: column header"},
+    {"quil.list.yes", "Yes", "ROM browser: Battery column"},
+    {"quil.list.no", "No", "ROM browser: Battery column"},
+    {"quil.list.changeartwork", "Change Artwork", "ROM browser right-click menu"},
+    {"quil.list.refresh", "Refresh", "ROM browser right-click menu"},
+
+    // Options > Settings...
+    {"quil.settings.title", "Settings", "Settings dialog: title"},
+    {"quil.settings.savepath", "Save Path", "Settings dialog: frame"},
+    {"quil.settings.autosavepath", "Store saves in subfolder of program", "Settings dialog"},
+    {"quil.settings.customsavepath", "Store saves in the following location:", "Settings dialog"},
+    {"quil.settings.screenshotspath", "Screenshots Path", "Settings dialog: frame"},
+    {"quil.settings.autoscreenshotspath", "Store screenshots in subfolder of program",
+     "Settings dialog"},
+    {"quil.settings.customscreenshotspath",
+     "Store screenshots in the following location:", "Settings dialog"},
+    {"quil.settings.ips", "Ask before using IPS files on rom load", "Settings dialog"},
+    {"quil.settings.sleep", "Sleep while emulator is in background", "Settings dialog"},
+    {"quil.settings.associate", "Associate .NES files with QUIL", "Settings dialog"},
+    {"quil.settings.rombrowser", "Rom Browser", "Settings dialog: label of the browser list"},
+    {"quil.settings.language", "Language", "Settings dialog: label of the language list"},
+    {"quil.settings.showstartup", "Show startup dialog", "Settings dialog"},
+    {"quil.settings.checkversion", "Check for new versions", "Settings dialog"},
+    {"quil.settings.browser.none", "Do not show", "Settings dialog: ROM browser list"},
+    {"quil.settings.browser.icon", "Small Icon", "Settings dialog: ROM browser list"},
+    {"quil.settings.browser.artwork", "Artwork", "Settings dialog: ROM browser list"},
+    {"quil.settings.restart", "Changing the language back to the default requires a restart.",
+     "Message box when the Settings dialog goes back to English"},
+
+    // Options > Video ...
+    {"quil.video.title", "Video Configuration", "Video dialog: title"},
+    {"quil.video.display.title", "Display", "Video dialog: page"},
+    {"quil.video.emulation.title", "Emulation", "Video dialog: page"},
+    {"quil.video.display.windowed", "Windowed", "Video dialog, Display page: frame"},
+    {"quil.video.display.resolution", "Resolution", "Video dialog, Display page (twice)"},
+    {"quil.video.display.drawingmethod", "Drawing Method", "Video dialog, Display page (twice)"},
+    {"quil.video.display.verticalsync", "Vertical Sync windowed display",
+     "Video dialog, Display page"},
+    {"quil.video.display.fullscreen", "Fullscreen", "Video dialog, Display page: frame"},
+    {"quil.video.display.stretch", "Stretch to fill entire screen", "Video dialog, Display page"},
+    {"quil.video.display.triplebuffer", "Triple Buffering with Vertical Sync",
+     "Video dialog, Display page"},
+    {"quil.video.display.autofullscreen", "Go full screen when rom is opened",
+     "Video dialog, Display page"},
+    {"quil.video.emulation.paletteframe", "Palette", "Video dialog, Emulation page: frame"},
+    {"quil.video.emulation.yuvpalette", "YUV (NTSC Generated)", "Video dialog, Emulation page"},
+    {"quil.video.emulation.rgbpalette", "RGB", "Video dialog, Emulation page"},
+    {"quil.video.emulation.custompalette", "Custom (palettes subfolder)",
+     "Video dialog, Emulation page"},
+
+    // Options > Input...
+    {"quil.input.title", "Input Configuration", "Input dialog: title"},
+    {"quil.input.devices", "Additional Devices:", "Input dialog"},
+    {"quil.input.connection", "Connection:", "Input dialog"},
+    {"quil.input.disconnected", "Disconnected", "Input dialog: device choice"},
+    {"quil.input.joypad", "Joypad", "Input dialog: device choice"},
+    {"quil.input.zapper", "Zapper", "Input dialog: device choice"},
+    {"quil.input.layout", "Joypad layout", "Input dialog: frame"},
+    {"quil.input.autoconfig", "Auto", "Input dialog: button"},
+    {"quil.input.setup", "Setup", "Input dialog: button"},
+
+    // File > Capture > Movie > Play...
+    {"quil.movie.title", "Movie playback", "Movie playback dialog: title"},
+    {"quil.movie.select", "Selected movie for playback", "Movie playback dialog"},
+    {"quil.movie.avicaption", "Capture playback to AVI file optionally", "Movie playback dialog"},
+    {"quil.movie.saveas", "Save As...", "Movie playback dialog: button"},
+    {"quil.movie.video", "Video", "Movie playback dialog: button"},
+    {"quil.movie.start", "Start", "Movie playback dialog: button"},
+
+    // Options > Audio > Mixer ...
+    {"quil.audio.mute", "Mute", "Audio mixer: the six Mute boxes"},
+
+    // Options > Cheats... and the cheat code dialogs.
+    {"quil.ok", "OK", "Buttons of the dialogs"},
+    {"quil.cancel", "Cancel", "Buttons of the dialogs"},
+    {"quil.cheat.title", "Cheats", "Cheats dialog: title"},
+    {"quil.cheat.notes", "Notes:",
+     "Cheat code dialogs; also the Cheats dialog, where the English text is "
+     "\"Selected cheat notes:\""},
+    {"quil.cheat.description", "Description:", "Cheat code dialogs"},
+    {"quil.cheat.gamegenie.codes", "Codes: (separate by dash if multiple)",
+     "Game Genie code dialog"},
+    {"quil.cheat.modify",
+     "Right-click to modify, double-click multivalued cheats:", "Cheats dialog"},
+    {"quil.cheat.add", "Add", "Cheats dialog, right-click menu (pop-up)"},
+    {"quil.cheat.edit", "Edit", "Cheats dialog, right-click menu"},
+    {"quil.cheat.remove", "Delete", "Cheats dialog, right-click menu"},
+    {"quil.cheat.reset", "Disable All", "Cheats dialog, right-click menu"},
+    {"quil.cheat.ext.title", "Cheat Extension", "Cheat Extension dialog: title"},
+    {"quil.cheat.ext.info",
+     "The code you selected has the following extensions:", "Cheat Extension dialog"},
+};
+
+constexpr MenuItemTextKey kMenuItems[] = {
+    {kCmdContents, "quil.help.contents"},
+    {kCmdHomepage, "quil.help.homepage"},
+    {kCmdAbout, "quil.help.about"},
+    {kCmdOpen, "quil.file.open"},
+    {kCmdInfo, "quil.file.info"},
+    {kCmdClose, "quil.file.close"},
+    {kCmdChangeDirectory, "quil.file.changedirectory"},
+    {kCmdRefreshDirectory, "quil.file.refreshdirectory"},
+    {kCmdExit, "quil.file.exit"},
+    {kCmdCaptureImage, "quil.file.capture.image"},
+    {kCmdMoviePlay, "quil.file.capture.play"},
+    {kCmdMovieRecord, "quil.file.capture.record"},
+    {kCmdSoundRecord, "quil.file.capture.record"},
+    {kCmdMovieStop, "quil.file.capture.stop"},
+    {kCmdSoundStop, "quil.file.capture.stop"},
+    {kCmdReset, "quil.system.reset"},
+    {kCmdPause, "quil.system.pause"},
+    {kCmdStep, "quil.system.step"},
+    {kCmdSaveState, "quil.system.save"},
+    {kCmdRestoreState, "quil.system.restore"},
+    {kCmdSaveStateAs, "quil.system.saveas"},
+    {kCmdRestoreStateFrom, "quil.system.restorefrom"},
+    {kCmdSlotDefault, "quil.system.default"},
+    {kCmdLimitFps, "quil.system.limitfps"},
+    {kCmdCheatSearch, "quil.system.cheatsearch"},
+    {kCmdRegionAutomatic, "quil.system.automatic"},
+    {kCmdFullscreen, "quil.options.fullscreen"},
+    {kCmdVideo, "quil.options.video"},
+    {kCmdInput, "quil.options.input"},
+    {kCmdKaillera, "quil.options.kaillera"},
+    {kCmdCheats, "quil.options.cheats"},
+    {kCmdSettings, "quil.options.settings"},
+    {kCmdAudioEnabled, "quil.options.enabled"},
+    {kCmdStereo, "quil.options.stereo"},
+    {kCmdMixer, "quil.options.mixer"},
+    {kCmdGraph, "quil.options.graph"},
+};
+
+constexpr PopupTitleKey kPopupTitles[] = {
+    {{0, -1, -1}, "quil.file"},
+    {{1, -1, -1}, "quil.system"},
+    {{2, -1, -1}, "quil.options"},
+    {{3, -1, -1}, "quil.help"},
+    {{0, 3, -1}, "quil.file.recent"},
+    {{0, 7, -1}, "quil.file.recentdirectories"},
+    {{0, 9, -1}, "quil.file.capture"},
+    {{0, 9, 1}, "quil.file.capture.sound"},
+    {{0, 9, 2}, "quil.file.capture.movie"},
+    {{1, 8, -1}, "quil.system.stateslot"},
+    {{1, 11, -1}, "quil.system.region"},
+    {{2, 3, -1}, "quil.options.audio"},
+};
+
+// A text as it stands in a Markdown table cell: the tab written as \t, '|' escaped.
+std::string MarkdownCell(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c == '|') {
+            out += "\\|";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::span<const LanguageKey> LanguageKeys() {
+    return kKeys;
+}
+
+const LanguageKey* FindLanguageKey(std::string_view key) {
+    for (const LanguageKey& k : kKeys) {
+        if (key == k.key) return &k;
+    }
+    return nullptr;
+}
+
+std::span<const MenuItemTextKey> MenuItemTextKeys() {
+    return kMenuItems;
+}
+
+std::span<const PopupTitleKey> PopupTitleKeys() {
+    return kPopupTitles;
+}
+
+std::string TranslatorKeyTable() {
+    std::string table = "| Key | English text | Where it appears |\n|---|---|---|\n";
+    for (const LanguageKey& k : kKeys) {
+        table += "| `";
+        table += k.key;
+        table += "` | `";
+        table += MarkdownCell(k.english);
+        table += "` | ";
+        table += MarkdownCell(k.where);
+        table += " |\n";
+    }
+    return table;
+}
+
+}  // namespace quil
