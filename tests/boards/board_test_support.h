@@ -22,6 +22,14 @@ using Prg = std::array<int, 4>;  // 8 KB piece at $8000, $A000, $C000, $E000
 // 1 KB piece of each pattern page; a negative value -1 - n is block n of the CHR RAM.
 using Chr = std::array<int, 8>;
 
+inline Prg P16(int low, int high) {
+    return {2 * low, 2 * low + 1, 2 * high, 2 * high + 1};
+}
+
+inline Prg P32(int n) {
+    return {4 * n, 4 * n + 1, 4 * n + 2, 4 * n + 3};
+}
+
 inline constexpr int RamBlock(int n) {
     return -1 - n;
 }
@@ -38,9 +46,10 @@ inline Chr C4(int low, int high) {
     return pieces;
 }
 
-inline Chr ChrRam() {
+// The 8 KB bank n of the CHR RAM.
+inline Chr ChrRam(int n = 0) {
     Chr pieces;
-    for (int k = 0; k < 8; ++k) pieces[k] = RamBlock(k);
+    for (int k = 0; k < 8; ++k) pieces[k] = RamBlock(8 * n + k);
     return pieces;
 }
 
@@ -65,7 +74,7 @@ inline void ExpectBanks(Console& c, const Prg& prg, const Chr& chr) {
     for (int k = 0; k < 8; ++k) {
         if (chr[k] < 0) {
             const int n = -1 - chr[k];
-            ASSERT_EQ(c.cart.chrRam.size(), 0x2000u);
+            ASSERT_GE(c.cart.chrRam.size(), (n + 1) * 1024u);
             EXPECT_EQ(c.ppu.pageTable[k], c.cart.chrRam.data() + n * 1024) << "page " << k;
             EXPECT_EQ(c.ppu.patternPixels[k], c.cart.chrRamPixels.data() + n * 4096);
         } else {
