@@ -244,7 +244,7 @@ TEST(BandaiEeprom, The24C01TakesASevenBitAddressAndWrapsPages) {
 
 TEST(BandaiEeprom, ContentsAreTheBatteryFile) {
     test::TempDir dir;
-    const std::vector<uint8_t> image = MakeImage({.mapper = 16, .prgBanks = 8, .chrBanks = 8,
+    const std::vector<uint8_t> image = test::MakeImage({.mapper = 16, .prgBanks = 8, .chrBanks = 8,
                                                   .byte6Flags = 2});
     auto open = [&] {
         auto c = std::make_unique<Console>();

@@ -155,7 +155,7 @@ TEST(HomebrewBoards, Unrom512WithoutBatteryNeverWritesPrg) {
 TEST(HomebrewBoards, FlashIsTheBatteryFile) {
     test::TempDir dir;
     const std::vector<uint8_t> image =
-        MakeImage({.mapper = 30, .prgBanks = 32, .chrBanks = 0, .byte6Flags = kBattery});
+        test::MakeImage({.mapper = 30, .prgBanks = 32, .chrBanks = 0, .byte6Flags = kBattery});
     auto open = [&] {
         auto c = std::make_unique<Console>();
         EXPECT_EQ(LoadCartridgeFromMemory(*c, image), LoadResult::kLoaded);
