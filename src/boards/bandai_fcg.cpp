@@ -76,8 +76,7 @@ void BandaiFcgPowerUp(Console& c) {
     MapFirstAndLastPrg16k(c);
     MapFirstChrOrChrRam(c);
     fields::Clear(c, 0, kBandaiEeprom);
-    ResetEeprom(c, kBandaiEeprom,
-                c.cart.mapper() == 159 ? EepromKind::k24C01 : EepromKind::k24C02);
+    ResetEeprom(c, kBandaiEeprom, c.cart.mapper() == 159 ? EepromKind::k24C01 : EepromKind::k24C02);
     c.board.scanlineHook = BandaiScanline;
     const bool fcg = c.cart.submapper == 4;
     const bool lz93d50 = c.cart.submapper == 5 || c.cart.mapper() == 159;

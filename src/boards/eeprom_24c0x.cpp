@@ -126,8 +126,8 @@ void DriveEeprom(Console& c, int base, bool scl, bool sda) {
     s[kSda] = sda;
     if (oldScl && scl) {
         if (oldSda && !sda) {  // start
-            s[kPhase] = s[kKind] == static_cast<uint8_t>(EepromKind::k24C01) ? kAddressByte
-                                                                             : kDeviceByte;
+            s[kPhase] =
+                s[kKind] == static_cast<uint8_t>(EepromKind::k24C01) ? kAddressByte : kDeviceByte;
             s[kBits] = 0;
             s[kShift] = 0;
             s[kOutput] = 1;

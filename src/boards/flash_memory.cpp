@@ -11,10 +11,10 @@ namespace {
 // Command states: where the unlock sequence has got to.
 enum FlashState : uint8_t {
     kIdle,
-    kUnlocked1,    // $AA at $5555 seen
-    kUnlocked2,    // $55 at $2AAA seen
-    kProgram,      // next write programs one byte
-    kEraseSetup,   // $80 seen: a second unlock must follow
+    kUnlocked1,   // $AA at $5555 seen
+    kUnlocked2,   // $55 at $2AAA seen
+    kProgram,     // next write programs one byte
+    kEraseSetup,  // $80 seen: a second unlock must follow
     kEraseUnlock1,
     kEraseUnlock2,
 };
@@ -44,13 +44,15 @@ void WriteFlash(Console& c, int stateOffset, uint32_t address, uint8_t v) {
     switch (state) {
         case kIdle:
         case kEraseSetup:
-            state = (v == 0xAA && Is(address, 0x5555)) ? (state == kIdle ? kUnlocked1 : kEraseUnlock1)
-                                                       : kIdle;
+            state = (v == 0xAA && Is(address, 0x5555))
+                        ? (state == kIdle ? kUnlocked1 : kEraseUnlock1)
+                        : kIdle;
             break;
         case kUnlocked1:
         case kEraseUnlock1:
-            state = (v == 0x55 && Is(address, 0x2AAA)) ? (state == kUnlocked1 ? kUnlocked2 : kEraseUnlock2)
-                                                       : kIdle;
+            state = (v == 0x55 && Is(address, 0x2AAA))
+                        ? (state == kUnlocked1 ? kUnlocked2 : kEraseUnlock2)
+                        : kIdle;
             break;
         case kUnlocked2:
             state = kIdle;
@@ -62,7 +64,8 @@ void WriteFlash(Console& c, int stateOffset, uint32_t address, uint8_t v) {
             state = kIdle;
             break;
         case kEraseUnlock2:
-            if (v == 0x30) Erase(c, address / kSectorSize * kSectorSize, std::min(kSectorSize, size));
+            if (v == 0x30)
+                Erase(c, address / kSectorSize * kSectorSize, std::min(kSectorSize, size));
             if (v == 0x10 && Is(address, 0x5555)) Erase(c, 0, size);
             state = kIdle;
             break;

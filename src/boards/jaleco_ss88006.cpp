@@ -75,8 +75,7 @@ void Ss88006Scanline(Console& c) {
     if (!(control & 1)) return;
     const uint32_t mask = CounterMask(control);
     const uint32_t counter = fields::U32(c, kSs88006Counter) & 0xFFFF;
-    const int32_t low =
-        static_cast<int32_t>(counter & mask) - CpuCyclesPerScanline(c);
+    const int32_t low = static_cast<int32_t>(counter & mask) - CpuCyclesPerScanline(c);
     const uint32_t wrapped = static_cast<uint32_t>(low) & mask;
     fields::SetU32(c, kSs88006Counter, (counter & ~mask & 0xFFFF) | wrapped);
     if (low < 0) RaiseIrq(c);

@@ -22,8 +22,8 @@ void WriteSunsoft3(Console& c, uint16_t a, uint8_t v) {
         case 0xC800: {
             // High byte first, then low byte, alternating.
             const uint32_t counter = fields::U32(c, kSunsoft3Counter);
-            const uint32_t next = r[kSunsoft3Toggle] ? (counter & 0xFF00) | v
-                                                     : (uint32_t{v} << 8) | (counter & 0xFF);
+            const uint32_t next =
+                r[kSunsoft3Toggle] ? (counter & 0xFF00) | v : (uint32_t{v} << 8) | (counter & 0xFF);
             fields::SetU32(c, kSunsoft3Counter, next);
             r[kSunsoft3Toggle] ^= 1;
             break;

@@ -13,9 +13,9 @@ void Mapper207PowerUp(Console& c);    // mapper 207
 void TaitoX1017PowerUp(Console& c);   // mapper 82
 
 // BoardRegisters layout of TC0690 (u8 each).
-inline constexpr int kTc0690Latch = 0;    // the written reload value, inverted
+inline constexpr int kTc0690Latch = 0;  // the written reload value, inverted
 inline constexpr int kTc0690Counter = 1;
-inline constexpr int kTc0690Reload = 2;   // 1: reload at the next clock
+inline constexpr int kTc0690Reload = 2;  // 1: reload at the next clock
 inline constexpr int kTc0690Enabled = 3;
 
 // BoardRegisters layout of X1-005 and mapper 207 (u8 each).

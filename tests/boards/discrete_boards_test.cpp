@@ -194,9 +194,10 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     const std::vector<uint32_t> built = {
-        0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 11, 13, 16,  18,  21,  23,  24,  25,  26,  28,
-        30, 32, 33, 34, 48, 66, 67, 68, 69, 70, 71, 72, 73,  75,  77,  78,  79,  80,  82,  85,
-        86, 87, 89, 92, 93, 94, 97, 111, 113, 140, 152, 159, 180, 184, 185, 207, 210, 225, 228, 232, 234};
+        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16, 18, 21, 23,
+        24,  25,  26,  28,  30,  32,  33,  34,  48,  66,  67,  68,  69, 70, 71, 72,
+        73,  75,  77,  78,  79,  80,  82,  85,  86,  87,  89,  92,  93, 94, 97, 111,
+        113, 140, 152, 159, 180, 184, 185, 207, 210, 225, 228, 232, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -206,12 +207,30 @@ TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
 
 TEST(BoardSelection, NamesTheBoardsForTheBrowser) {
     const std::pair<uint32_t, const char*> names[] = {
-        {0, "NROM"},         {1, "MMC1"},          {2, "UNROM"},         {3, "CNROM"},
-        {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
-        {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
-        {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
-        {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
-        {71, "Camerica"},    {28, "Action 53"},    {30, "UNROM 512"},    {111, "GTROM"},
+        {0, "NROM"},
+        {1, "MMC1"},
+        {2, "UNROM"},
+        {3, "CNROM"},
+        {4, "MMC3"},
+        {5, "MMC5"},
+        {7, "AOROM"},
+        {9, "MMC2"},
+        {10, "MMC4"},
+        {11, "Color Dreams"},
+        {21, "Konami VRC4A"},
+        {23, "Konami VRC2B"},
+        {24, "Konami VRC6"},
+        {25, "Konami VRC4B"},
+        {26, "Konami VRC6B"},
+        {32, "Irem G-101"},
+        {34, "Nina-1"},
+        {66, "GNROM"},
+        {68, "Sunsoft 4"},
+        {69, "Sunsoft FME-7"},
+        {71, "Camerica"},
+        {28, "Action 53"},
+        {30, "UNROM 512"},
+        {111, "GTROM"},
         {210, "Namco 175/340"},
     };
     // Every board added after the first ones carries a name; only these numbers have none.

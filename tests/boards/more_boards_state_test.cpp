@@ -24,9 +24,9 @@ namespace {
 
 using namespace test;
 
-const uint32_t kNewBoards[] = {13, 16, 18, 28,  30,  33,  48,  67,  72,  73,  77,  78,  80,
-                               82, 86, 87, 89,  92,  93,  94,  97,  111, 140, 159, 180, 184,
-                               185, 207, 210, 228, 232};
+const uint32_t kNewBoards[] = {13,  16,  18,  28,  30,  33,  48,  67,  72, 73, 77,
+                               78,  80,  82,  86,  87,  89,  92,  93,  94, 97, 111,
+                               140, 159, 180, 184, 185, 207, 210, 228, 232};
 
 bool Inside(const uint8_t* p, const uint8_t* data, size_t size, size_t span) {
     return data && p >= data && p + span <= data + size;
@@ -49,12 +49,11 @@ bool PatternPageIsSound(const Console& c, int k) {
 }
 
 TEST(MoreBoards, HostileWritesNeverMapOutsideTheImage) {
-    std::vector<uint16_t> addresses = {0x5000, 0x5FFF, 0x6000, 0x6FFF, 0x7000, 0x7F00, 0x7F80,
-                                       0x7FFF, 0x8000, 0x8001, 0x8002, 0x8003, 0x8800, 0x8FFF,
-                                       0x9000, 0x9001, 0x9800, 0xA000, 0xA001, 0xA003, 0xA800,
-                                       0xB000, 0xB800, 0xBFFF, 0xC000, 0xC001, 0xC002, 0xC800,
-                                       0xD000, 0xD003, 0xD800, 0xE000, 0xE003, 0xE800, 0xF000,
-                                       0xF001, 0xF002, 0xF800, 0xFFFF};
+    std::vector<uint16_t> addresses = {
+        0x5000, 0x5FFF, 0x6000, 0x6FFF, 0x7000, 0x7F00, 0x7F80, 0x7FFF, 0x8000, 0x8001,
+        0x8002, 0x8003, 0x8800, 0x8FFF, 0x9000, 0x9001, 0x9800, 0xA000, 0xA001, 0xA003,
+        0xA800, 0xB000, 0xB800, 0xBFFF, 0xC000, 0xC001, 0xC002, 0xC800, 0xD000, 0xD003,
+        0xD800, 0xE000, 0xE003, 0xE800, 0xF000, 0xF001, 0xF002, 0xF800, 0xFFFF};
     for (uint16_t a = 0x7EF0; a <= 0x7EFF; ++a) addresses.push_back(a);
     for (uint16_t a = 0x8008; a <= 0x800D; ++a) addresses.push_back(a);
     for (uint32_t mapper : kNewBoards) {
@@ -132,15 +131,38 @@ TEST(MoreBoards, StatesRestoreBanksRegistersAndChrRam) {
         std::vector<Write> writes;
     } cases[] = {
         {"CPROM", 13, 2, 0, 0, {{0x8000, 3}}},
-        {"Bandai FCG counter and EEPROM", 16, 8, 16, 0,
-         {{0x8000, 5}, {0x8008, 2}, {0x8009, 1}, {0x800B, 0x34}, {0x800C, 0x12}, {0x800A, 1},
-          {0x800D, 0xE0}, {0x800D, 0xA0}}},
-        {"SS88006", 18, 16, 16, 0,
+        {"Bandai FCG counter and EEPROM",
+         16,
+         8,
+         16,
+         0,
+         {{0x8000, 5},
+          {0x8008, 2},
+          {0x8009, 1},
+          {0x800B, 0x34},
+          {0x800C, 0x12},
+          {0x800A, 1},
+          {0x800D, 0xE0},
+          {0x800D, 0xA0}}},
+        {"SS88006",
+         18,
+         16,
+         16,
+         0,
          {{0x8000, 5}, {0xA001, 3}, {0xE000, 7}, {0xF000, 0}, {0xF001, 5}, {0xF002, 3}}},
-        {"Action 53", 28, 32, 0, 0,
+        {"Action 53",
+         28,
+         32,
+         0,
+         0,
          {{0x5000, 0x80}, {0x8000, 0x3E}, {0x5000, 0x01}, {0x8000, 3}, {0x5000, 0}, {0x8000, 2}}},
         {"UNROM 512 one screen", 30, 32, 0, 8, {{0xC000, 0xC7}}},
-        {"TC0690 counter", 48, 8, 16, 0, {{0xC000, 0xF0}, {0xC001, 0}, {0xC002, 0}, {0xE000, 0x40}}},
+        {"TC0690 counter",
+         48,
+         8,
+         16,
+         0,
+         {{0xC000, 0xF0}, {0xC001, 0}, {0xC002, 0}, {0xE000, 0x40}}},
         {"Sunsoft-3 counter", 67, 8, 16, 0, {{0xC800, 2}, {0xC800, 0x40}, {0xD800, 0x10}}},
         {"VRC3 counter", 73, 8, 0, 0, {{0x8000, 4}, {0xB000, 0xF}, {0xC000, 6}, {0xF000, 3}}},
         {"Irem 77", 77, 8, 4, 0, {{0x8000, 0x21}}},
