@@ -1,6 +1,7 @@
 #include "boards/board.h"
 
 #include "boards/bandai_fcg.h"
+#include "boards/ciram_chr_board.h"
 #include "boards/discrete_boards.h"
 #include "boards/homebrew_boards.h"
 #include "boards/irem_g101.h"
@@ -164,6 +165,8 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Mapper113PowerUp;
         case 140:
             return JalecoJf11PowerUp;
+        case 218:
+            return CiramChrPowerUp;
         case 225:
             return Mapper225PowerUp;
         case 228:
@@ -233,6 +236,7 @@ const char* BoardNameForMapper(uint32_t mapper) {
         {185, "CNROM (protected)"},
         {207, "Taito X1-005A"},
         {210, "Namco 175/340"},
+        {218, "Magic Floor"},
         {228, "Action 52"},
         {232, "Camerica Quattro"},
     };

@@ -194,10 +194,10 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     const std::vector<uint32_t> built = {
-        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16, 18, 21, 23,
-        24,  25,  26,  28,  30,  32,  33,  34,  48,  66,  67,  68,  69, 70, 71, 72,
-        73,  75,  77,  78,  79,  80,  82,  85,  86,  87,  89,  92,  93, 94, 97, 111,
-        113, 140, 152, 159, 180, 184, 185, 207, 210, 225, 228, 232, 234};
+        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18, 21, 23,
+        24,  25,  26,  28,  30,  32,  33,  34,  48,  66,  67,  68,  69,  70, 71, 72,
+        73,  75,  77,  78,  79,  80,  82,  85,  86,  87,  89,  92,  93,  94, 97, 111,
+        113, 140, 152, 159, 180, 184, 185, 207, 210, 218, 225, 228, 232, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;

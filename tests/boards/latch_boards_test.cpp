@@ -162,5 +162,36 @@ TEST(MoreLatchBoards, Irem77ChrRamTakesWrites) {
     EXPECT_EQ(c->cart.chrRam[0x800], 0x5A);
 }
 
+// Mapper 218: the console's nametable RAM is the pattern memory, its halves picked by the line
+// the header names; a tile written through $0000-$1FFF is drawn from the same RAM.
+TEST(MoreLatchBoards, MagicFloorDrawsPatternsFromNametableRam) {
+    struct Case {
+        uint8_t flags;
+        uint32_t patternHalves[8];  // RAM half behind each 1 KB pattern page
+        uint32_t nametableHalves[4];
+    } cases[] = {
+        {1, {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1}},  // A10: vertical
+        {0, {0, 0, 1, 1, 0, 0, 1, 1}, {0, 0, 1, 1}},  // A11: horizontal
+        {8, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0}},  // A12: one screen, lower
+        {9, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1}},  // A13: one screen, upper
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int{k.flags});
+        auto c = test::PowerUpBoard(218, 2, 0, k.flags);
+        const uint8_t* ram = c->ppu.state.nametableRam.data();
+        for (int p = 0; p < 8; ++p)
+            EXPECT_EQ(c->ppu.pageTable[p], ram + k.patternHalves[p] * 0x400);
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(c->ppu.pageTable[8 + n], ram + k.nametableHalves[n] * 0x400);
+        }
+    }
+    auto c = test::PowerUpBoard(218, 2, 0, 9);
+    WriteBus(*c, 0x2006, 0x00);
+    WriteBus(*c, 0x2006, 0x20);
+    WriteBus(*c, 0x2007, 0x80);  // tile 2, row 0, low plane: leftmost pixel
+    EXPECT_EQ(c->ppu.state.nametableRam[0x20], 0x80);
+    EXPECT_EQ(c->ppu.patternPixels[0][2 * 64], 1);
+}
+
 }  // namespace
 }  // namespace quil

@@ -24,9 +24,9 @@ namespace {
 
 using namespace test;
 
-const uint32_t kNewBoards[] = {13,  16,  18,  28,  30,  33,  48,  67,  72, 73, 77,
-                               78,  80,  82,  86,  87,  89,  92,  93,  94, 97, 111,
-                               140, 159, 180, 184, 185, 207, 210, 228, 232};
+const uint32_t kNewBoards[] = {13,  16,  18,  28,  30,  33,  48,  67,  72,  73, 77,
+                               78,  80,  82,  86,  87,  89,  92,  93,  94,  97, 111,
+                               140, 159, 180, 184, 185, 207, 210, 218, 228, 232};
 
 bool Inside(const uint8_t* p, const uint8_t* data, size_t size, size_t span) {
     return data && p >= data && p + span <= data + size;
@@ -43,6 +43,10 @@ bool PatternPageIsSound(const Console& c, int k) {
     }
     if (Inside(raw, cart.chrRam.data(), cart.chrRam.size(), 1024)) {
         return pixels == cart.chrRamPixels.data() + (raw - cart.chrRam.data()) * 4;
+    }
+    const uint8_t* ciram = c.ppu.state.nametableRam.data();
+    if (cart.mapper() == 218 && Inside(raw, ciram, 0x800, 1024)) {
+        return pixels == cart.chrRamPixels.data() + (raw - ciram) * 4;
     }
     return cart.mapper() == 185 && raw && raw[0] == 0xFF && raw[1023] == 0xFF && pixels &&
            pixels[0] == 3 && pixels[4095] == 3;
@@ -172,6 +176,7 @@ TEST(MoreBoards, StatesRestoreBanksRegistersAndChrRam) {
         {"GTROM", 111, 32, 0, 0, {{0x5000, 0x35}}},
         {"mapper 207 nametables", 207, 8, 16, 0, {{0x7EF0, 0x80}, {0x7EF1, 0x02}}},
         {"Quattro", 232, 16, 0, 0, {{0x8000, 0x18}, {0xC000, 2}}},
+        {"Magic Floor", 218, 2, 0, 8, {{0x2006, 0x05}, {0x2006, 0x00}, {0x2007, 0x3C}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
