@@ -84,10 +84,7 @@ void Ss88006Scanline(Console& c) {
 }  // namespace
 
 void JalecoSs88006PowerUp(Console& c) {
-    MapPrg8k(c, 4, 0);
-    MapPrg8k(c, 5, 1);
-    MapPrg8k(c, 6, LastPrg8k(c) - 1);
-    MapPrg8k(c, 7, LastPrg8k(c));
+    MapFirstTwoAndLastTwoPrg8k(c);
     MapFirstChrOrChrRam(c);
     fields::Clear(c, 0, 21);
     c.board.registers[kSs88006Prg + 1] = 1;

@@ -22,6 +22,13 @@ void MapFirstAndLastPrg16k(Console& c) {
     MapPrg16k(c, 6, LastPrg16k(c));
 }
 
+void MapFirstTwoAndLastTwoPrg8k(Console& c) {
+    MapPrg8k(c, 4, 0);
+    MapPrg8k(c, 5, 1);
+    MapPrg8k(c, 6, LastPrg8k(c) - 1);
+    MapPrg8k(c, 7, LastPrg8k(c));
+}
+
 void MapChrRamPage(Console& c, int page, uint32_t block) {
     if (c.cart.chrRam.empty()) MapChrRam(c);
     const uint32_t n = block % (c.cart.chrRam.size() / 0x400);

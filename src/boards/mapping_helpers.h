@@ -13,6 +13,8 @@ void MapFirstChrOrChrRam(Console& c);
 void MapLastPrg32k(Console& c);
 // $8000 = 16 KB bank 0, $C000 = the last 16 KB bank.
 void MapFirstAndLastPrg16k(Console& c);
+// 8 KB banks 0 and 1 at $8000 and $A000, the last two at $C000 and $E000.
+void MapFirstTwoAndLastTwoPrg8k(Console& c);
 // Pattern page (0-7) = 1 KB block of the CHR RAM (wrapped by its size), raw and pixel form.
 void MapChrRamPage(Console& c, int page, uint32_t block);
 // Eight consecutive 1 KB blocks of CHR RAM from block 8 x bank as pattern pages 0-7.

@@ -47,10 +47,7 @@ bool IsNamco340(const Console& c) {
 }
 
 void Namco175340PowerUp(Console& c) {
-    MapPrg8k(c, 4, 0);
-    MapPrg8k(c, 5, 1);
-    MapPrg8k(c, 6, LastPrg8k(c) - 1);
-    MapPrg8k(c, 7, LastPrg8k(c));
+    MapFirstTwoAndLastTwoPrg8k(c);
     MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteNamco175340);
 }

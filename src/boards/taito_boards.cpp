@@ -15,14 +15,6 @@ uint8_t& Reg(Console& c, int offset) {
     return c.board.registers[offset];
 }
 
-// $8000-$9FFF and $A000-$BFFF switched, $C000 and $E000 the last two 8 KB banks.
-void MapTaitoPrgPowerUp(Console& c) {
-    MapPrg8k(c, 4, 0);
-    MapPrg8k(c, 5, 1);
-    MapPrg8k(c, 6, LastPrg8k(c) - 1);
-    MapPrg8k(c, 7, LastPrg8k(c));
-}
-
 void SwitchPrg8k(Console& c, int window, uint32_t bank) {
     SwitchPrg(c, [&] { MapPrg8k(c, window, bank); });
 }
@@ -199,13 +191,13 @@ void WriteX1017(Console& c, uint16_t a, uint8_t v) {
 }  // namespace
 
 void TaitoTc0190PowerUp(Console& c) {
-    MapTaitoPrgPowerUp(c);
+    MapFirstTwoAndLastTwoPrg8k(c);
     MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteTc0190);
 }
 
 void TaitoTc0690PowerUp(Console& c) {
-    MapTaitoPrgPowerUp(c);
+    MapFirstTwoAndLastTwoPrg8k(c);
     MapFirstChrOrChrRam(c);
     fields::Clear(c, 0, 4);
     c.board.scanlineHook = Tc0690Scanline;
@@ -213,7 +205,7 @@ void TaitoTc0690PowerUp(Console& c) {
 }
 
 void TaitoX1005PowerUp(Console& c) {
-    MapTaitoPrgPowerUp(c);
+    MapFirstTwoAndLastTwoPrg8k(c);
     MapFirstChrOrChrRam(c);
     fields::Clear(c, 0, 3);
     if (Is207(c)) MapMapper207Nametables(c);
@@ -227,7 +219,7 @@ void Mapper207PowerUp(Console& c) {
 }
 
 void TaitoX1017PowerUp(Console& c) {
-    MapTaitoPrgPowerUp(c);
+    MapFirstTwoAndLastTwoPrg8k(c);
     MapFirstChrOrChrRam(c);
     fields::Clear(c, 0, 7);
     for (int k = 0; k < 6; ++k) Reg(c, kX1017Chr + k) = static_cast<uint8_t>(k < 2 ? k * 2 : k + 2);

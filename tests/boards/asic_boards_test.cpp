@@ -315,14 +315,7 @@ TEST(BandaiEeprom, ContentsAreTheBatteryFile) {
     test::TempDir dir;
     const std::vector<uint8_t> image =
         test::MakeImage({.mapper = 16, .prgBanks = 8, .chrBanks = 8, .byte6Flags = 2});
-    auto open = [&] {
-        auto c = std::make_unique<Console>();
-        EXPECT_EQ(LoadCartridgeFromMemory(*c, image), LoadResult::kLoaded);
-        c->saveFolder = dir.root().string();
-        c->cart.romBaseName = "dragon";
-        PowerUp(*c, kPowerUp);
-        return c;
-    };
+    auto open = [&] { return test::PowerUpWithSaves(image, dir.root().string(), "dragon"); };
     {
         auto c = open();
         EepromBus bus(*c, 0x800D);

@@ -13,10 +13,6 @@ namespace {
 
 using namespace test;
 
-bool Inside(const uint8_t* p, const uint8_t* data, size_t size, size_t span) {
-    return data && p >= data && p + span <= data + size;
-}
-
 TEST(BoardBounds, HostileWritesNeverMapOutsideTheImage) {
     const uint16_t addresses[] = {
         0x8000, 0x8001, 0x8008, 0x8010, 0x8FFF, 0x9000, 0x9001, 0x9002, 0x9003, 0x9008, 0xA000,

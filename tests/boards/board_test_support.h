@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/bus.h"
@@ -137,6 +138,24 @@ inline bool HookRaisesIrq(Console& c) {
     c.cpu.S = 0xFD;
     if (c.board.scanlineHook) c.board.scanlineHook(c);
     return c.cpu.PC != 0x1234;
+}
+
+// True when [p, p + span) lies within [data, data + size).
+inline bool Inside(const uint8_t* p, const uint8_t* data, size_t size, size_t span) {
+    return data && p >= data && p + span <= data + size;
+}
+
+// Loads the image into a new console whose battery files go to folder under baseName, and powers
+// it up (which reads the battery file).
+inline std::unique_ptr<Console> PowerUpWithSaves(const std::vector<uint8_t>& image,
+                                                 const std::string& folder,
+                                                 const std::string& baseName) {
+    auto c = std::make_unique<Console>();
+    EXPECT_EQ(LoadCartridgeFromMemory(*c, image), LoadResult::kLoaded);
+    c->saveFolder = folder;
+    c->cart.romBaseName = baseName;
+    PowerUp(*c, kPowerUp);
+    return c;
 }
 
 // Reads a u32 field of the register block.

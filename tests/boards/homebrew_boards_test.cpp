@@ -176,14 +176,7 @@ TEST(HomebrewBoards, FlashIsTheBatteryFile) {
     test::TempDir dir;
     const std::vector<uint8_t> image =
         test::MakeImage({.mapper = 30, .prgBanks = 32, .chrBanks = 0, .byte6Flags = kBattery});
-    auto open = [&] {
-        auto c = std::make_unique<Console>();
-        EXPECT_EQ(LoadCartridgeFromMemory(*c, image), LoadResult::kLoaded);
-        c->saveFolder = dir.root().string();
-        c->cart.romBaseName = "homebrew";
-        PowerUp(*c, kPowerUp);
-        return c;
-    };
+    auto open = [&] { return test::PowerUpWithSaves(image, dir.root().string(), "homebrew"); };
     {
         auto c = open();
         Flash{*c, false}.Program(0x7FF00, 0x01);

@@ -28,10 +28,6 @@ const uint32_t kNewBoards[] = {13,  16,  18,  28,  30,  33,  48,  67,  72,  73, 
                                78,  80,  82,  86,  87,  89,  92,  93,  94,  97, 111,
                                140, 159, 180, 184, 185, 207, 210, 218, 228, 232};
 
-bool Inside(const uint8_t* p, const uint8_t* data, size_t size, size_t span) {
-    return data && p >= data && p + span <= data + size;
-}
-
 // A pattern page is CHR ROM with its pixel form, CHR RAM with its pixel form, or (mapper 185's
 // cut-off ROM) a page of ones.
 bool PatternPageIsSound(const Console& c, int k) {
