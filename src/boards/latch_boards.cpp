@@ -119,9 +119,10 @@ void WriteJf11(Console& c, uint16_t, uint8_t v) {
     MapChr8k(c, v & 15);
 }
 
+// The top bit of the $1000 bank is wired high: that half always shows banks 4-7.
 void WriteSunsoft1(Console& c, uint16_t, uint8_t v) {
     MapChr4k(c, 0, v & 7);
-    MapChr4k(c, 4, (v >> 4) & 7);
+    MapChr4k(c, 4, ((v >> 4) & 7) | 4);
 }
 
 // ----- UNROM-like boards -----
