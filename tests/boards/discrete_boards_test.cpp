@@ -272,7 +272,9 @@ TEST(DiscreteBoards, HostileWritesNeverMapOutsideTheImage) {
                                   0x7FFF, 0x8000, 0x9000, 0xA000, 0xC000, 0xF0C3,
                                   0xFF80, 0xFFE8, 0xFFFF, 0xB7FF, 0xDFC0};
     for (uint32_t mapper = 0; mapper < 256; ++mapper) {
-        if (!SelectBoard(mapper)) continue;
+        // Mapper 185's cut-off ROM and mapper 218's nametable RAM as patterns are checked by
+        // MoreBoards.HostileWritesNeverMapOutsideTheImage.
+        if (!SelectBoard(mapper) || mapper == 185 || mapper == 218) continue;
         for (uint32_t prgBanks : {1u, 3u, 5u}) {
             for (uint32_t chrBanks : {0u, 1u, 3u}) {
                 SCOPED_TRACE("mapper " + std::to_string(mapper) + " prg " +
@@ -296,7 +298,7 @@ TEST(DiscreteBoards, HostileWritesNeverMapOutsideTheImage) {
                                 pixels == cart.chrCache.data() + (raw - cart.chr) * 4;
                             const bool inRam =
                                 !cart.chrRam.empty() && raw >= cart.chrRam.data() &&
-                                raw + 1024 <= cart.chrRam.data() + 0x2000 &&
+                                raw + 1024 <= cart.chrRam.data() + cart.chrRam.size() &&
                                 pixels == cart.chrRamPixels.data() + (raw - cart.chrRam.data()) * 4;
                             ASSERT_TRUE(inRom || inRam) << "page " << k;
                         }
