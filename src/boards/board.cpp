@@ -1,14 +1,24 @@
 #include "boards/board.h"
 
+#include "boards/bandai_fcg.h"
+#include "boards/ciram_chr_board.h"
 #include "boards/discrete_boards.h"
+#include "boards/homebrew_boards.h"
 #include "boards/irem_g101.h"
+#include "boards/jaleco_ss88006.h"
 #include "boards/konami_misc.h"
+#include "boards/latch_boards.h"
 #include "boards/mmc1.h"
 #include "boards/mmc2_mmc4.h"
 #include "boards/mmc3.h"
 #include "boards/mmc5.h"
+#include "boards/multicart_boards.h"
+#include "boards/namco_175_340.h"
 #include "boards/sunsoft.h"
+#include "boards/sunsoft3.h"
+#include "boards/taito_boards.h"
 #include "boards/vrc2_vrc4.h"
+#include "boards/vrc3.h"
 #include "boards/vrc6.h"
 #include "ppu/ppu.h"
 
@@ -64,6 +74,12 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Mmc4PowerUp;
         case 11:
             return ColorDreamsPowerUp;
+        case 13:
+            return CpromPowerUp;
+        case 16:
+            return BandaiFcgPowerUp;
+        case 18:
+            return JalecoSs88006PowerUp;
         case 21:
             return Vrc4aPowerUp;
         case 23:
@@ -74,12 +90,22 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Vrc4bPowerUp;
         case 26:
             return Vrc6bPowerUp;
+        case 28:
+            return Action53PowerUp;
+        case 30:
+            return Unrom512PowerUp;
         case 32:
             return IremG101PowerUp;
+        case 33:
+            return TaitoTc0190PowerUp;
         case 34:
             return Nina1PowerUp;
+        case 48:
+            return TaitoTc0690PowerUp;
         case 66:
             return GnromPowerUp;
+        case 67:
+            return Sunsoft3PowerUp;
         case 68:
             return Sunsoft4PowerUp;
         case 69:
@@ -87,18 +113,66 @@ ConsoleHook SelectBoard(uint32_t mapper) {
         case 70:
         case 152:
             return Mapper70PowerUp;
+        case 159:
+            return BandaiFcgPowerUp;
+        case 180:
+            return Mapper180PowerUp;
+        case 184:
+            return Sunsoft1PowerUp;
+        case 185:
+            return Mapper185PowerUp;
+        case 207:
+            return Mapper207PowerUp;
+        case 210:
+            return Namco175340PowerUp;
         case 71:
             return CamericaPowerUp;
+        case 72:
+            return JalecoJf17PowerUp;
+        case 73:
+            return Vrc3PowerUp;
         case 75:
             return Mapper75PowerUp;
+        case 77:
+            return Irem77PowerUp;
+        case 78:
+            return Mapper78PowerUp;
         case 79:
             return Mapper79PowerUp;
+        case 80:
+            return TaitoX1005PowerUp;
+        case 82:
+            return TaitoX1017PowerUp;
         case 85:
             return Mapper85PowerUp;
+        case 86:
+            return JalecoJf13PowerUp;
+        case 87:
+            return Mapper87PowerUp;
+        case 89:
+            return Sunsoft2MPowerUp;
+        case 92:
+            return JalecoJf19PowerUp;
+        case 93:
+            return Sunsoft2PowerUp;
+        case 94:
+            return Un1romPowerUp;
+        case 97:
+            return IremTamS1PowerUp;
+        case 111:
+            return GtromPowerUp;
         case 113:
             return Mapper113PowerUp;
+        case 140:
+            return JalecoJf11PowerUp;
+        case 218:
+            return CiramChrPowerUp;
         case 225:
             return Mapper225PowerUp;
+        case 228:
+            return Action52PowerUp;
+        case 232:
+            return QuattroPowerUp;
         case 234:
             return Mapper234PowerUp;
         default:
@@ -112,12 +186,59 @@ const char* BoardNameForMapper(uint32_t mapper) {
         const char* name;
     };
     static constexpr Entry kNames[] = {
-        {0, "NROM"},         {1, "MMC1"},          {2, "UNROM"},         {3, "CNROM"},
-        {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
-        {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
-        {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
-        {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
+        {0, "NROM"},
+        {1, "MMC1"},
+        {2, "UNROM"},
+        {3, "CNROM"},
+        {4, "MMC3"},
+        {5, "MMC5"},
+        {7, "AOROM"},
+        {9, "MMC2"},
+        {10, "MMC4"},
+        {11, "Color Dreams"},
+        {13, "CPROM"},
+        {16, "Bandai FCG"},
+        {18, "Jaleco SS88006"},
+        {21, "Konami VRC4A"},
+        {23, "Konami VRC2B"},
+        {24, "Konami VRC6"},
+        {25, "Konami VRC4B"},
+        {26, "Konami VRC6B"},
+        {28, "Action 53"},
+        {30, "UNROM 512"},
+        {32, "Irem G-101"},
+        {33, "Taito TC0190"},
+        {34, "Nina-1"},
+        {48, "Taito TC0690"},
+        {66, "GNROM"},
+        {67, "Sunsoft 3"},
+        {68, "Sunsoft 4"},
+        {69, "Sunsoft FME-7"},
         {71, "Camerica"},
+        {72, "Jaleco JF-17"},
+        {73, "Konami VRC3"},
+        {77, "Irem LROG017"},
+        {78, "Irem/Jaleco 78"},
+        {80, "Taito X1-005"},
+        {82, "Taito X1-017"},
+        {86, "Jaleco JF-13"},
+        {87, "Jaleco J87"},
+        {89, "Sunsoft 2"},
+        {92, "Jaleco JF-19"},
+        {93, "Sunsoft 2 UNROM"},
+        {94, "UN1ROM"},
+        {97, "Irem TAM-S1"},
+        {111, "GTROM"},
+        {140, "Jaleco JF-11"},
+        {159, "Bandai LZ93D50"},
+        {180, "UNROM (fixed low)"},
+        {184, "Sunsoft 1"},
+        {185, "CNROM (protected)"},
+        {207, "Taito X1-005A"},
+        {210, "Namco 175/340"},
+        {218, "Magic Floor"},
+        {228, "Action 52"},
+        {232, "Camerica Quattro"},
     };
     for (const Entry& e : kNames) {
         if (e.mapper == mapper) return e.name;

@@ -22,11 +22,31 @@ void MapFirstAndLastPrg16k(Console& c) {
     MapPrg16k(c, 6, LastPrg16k(c));
 }
 
+void MapFirstTwoAndLastTwoPrg8k(Console& c) {
+    MapPrg8k(c, 4, 0);
+    MapPrg8k(c, 5, 1);
+    MapPrg8k(c, 6, LastPrg8k(c) - 1);
+    MapPrg8k(c, 7, LastPrg8k(c));
+}
+
 void MapChrRamPage(Console& c, int page, uint32_t block) {
     if (c.cart.chrRam.empty()) MapChrRam(c);
-    const uint32_t n = block & 7;
+    const uint32_t n = block % (c.cart.chrRam.size() / 0x400);
     MapChrPage(c, page & 7, c.cart.chrRam.data() + n * 0x400,
                c.cart.chrRamPixels.data() + n * 0x1000);
+}
+
+void MapChrRam8k(Console& c, uint32_t bank) {
+    for (int k = 0; k < 8; ++k) MapChrRamPage(c, k, bank * 8 + k);
+}
+
+void EnsureChrRam(Console& c, uint32_t bytes) {
+    CartridgeImage& cart = c.cart;
+    if (cart.chrRam.size() != bytes) {
+        cart.chrRam.assign(bytes, 0);
+        cart.chrRamPixels.assign(size_t{bytes} * 4, 0);
+    }
+    c.ppu.hasChrRom = false;
 }
 
 void SetMirroringFromCode(Console& c, uint32_t code) {

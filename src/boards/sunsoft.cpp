@@ -152,8 +152,7 @@ void WriteFme7(Console& c, uint16_t a, uint8_t v) {
 // interrupt comes at the start of the line in which it runs out, once per enabling.
 void Fme7Scanline(Console& c) {
     if (fields::U32(c, kFme7IrqControl) == 0) return;
-    const int32_t step = c.cart.region == 1 ? 106 : 114;
-    const int32_t counter = fields::I32(c, kFme7IrqCounter) - step;
+    const int32_t counter = fields::I32(c, kFme7IrqCounter) - CpuCyclesPerScanline(c);
     fields::SetI32(c, kFme7IrqCounter, counter);
     if (counter > 0) return;
     fields::SetU32(c, kFme7IrqControl, 0);

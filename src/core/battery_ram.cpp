@@ -28,6 +28,7 @@ struct BatteryRam {
 
 BatteryRam RamOf(Console& c) {
     CartridgeImage& cart = c.cart;
+    if (cart.prgIsSaved && cart.prg) return {cart.prg, cart.prgSize};
     if (const uint32_t bytes = BoardRamBytes(cart)) return {cart.boardRam.data(), bytes};
     return {cart.saveRam.data(), static_cast<uint32_t>(cart.saveRam.size())};
 }
@@ -92,6 +93,11 @@ bool LoadBatteryRam(Console& c, int* error) {
         const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         return fail(e);
+    }
+    // A flash image replaces the program itself: only a file of exactly its size is taken.
+    if (c.cart.prgIsSaved && static_cast<uint64_t>(st.st_size) != ram.size) {
+        ::close(fd);
+        return fail(EINVAL);
     }
     // Read beside the RAM first: a read that fails half-way leaves the RAM as it was.
     std::vector<uint8_t> bytes(ram.size);

@@ -131,6 +131,7 @@ LoadResult LoadCartridgeFromMemory(Console& c, std::vector<uint8_t> image) {
         cart.flags = (cart.flags & ~0xFFu) | mapper;
     }
     cart.boardRamKind = 0;
+    cart.prgIsSaved = false;
 
     const ConsoleHook powerUp = SelectBoard(mapper);
     if (!powerUp) return LoadResult::kBoardUnsupported;

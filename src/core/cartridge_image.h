@@ -19,6 +19,7 @@ struct CartridgeImage {
     uint32_t prgBanks = 0;  // 16 KB units
     uint32_t chrBanks = 0;  // 8 KB units; 0 = CHR RAM
     uint32_t flags = 0;     // bits 0-7 mapper, 8 vertical, 13 four-screen, 14 trainer, 15 battery
+    uint8_t submapper = 0;  // board variant; 0 when the header does not say
     uint32_t prgMask = 0;
     uint32_t chrMask = 0;
     uint8_t* prg = nullptr;  // into image
@@ -30,6 +31,8 @@ struct CartridgeImage {
     std::array<uint8_t, 0x2000> saveRam{};
     std::vector<uint8_t> boardRam;  // 16 KB (kind 2) or 32 KB (kind 3), allocated by the board
     uint32_t boardRamKind = 0;
+    // Self-flashing boards: the PRG flash itself is what the battery file keeps.
+    bool prgIsSaved = false;
 
     std::vector<uint8_t> chrCache;      // chrBanks x 32 KB of decoded pattern pixels
     std::vector<uint8_t> chrRam;        // 8 KB, allocated by MapChrRam on first use

@@ -165,8 +165,9 @@ bool PatternMemoryIsRam(const Console& c) {
     return c.cart.chrBanks == 0 || !c.ppu.hasChrRom;
 }
 
+// Boards with more CHR RAM keep its first 8 KB in this section.
 uint8_t* ChrRamOf(Console& c) {
-    return c.cart.chrRam.size() == kChrRamSize ? c.cart.chrRam.data() : nullptr;
+    return c.cart.chrRam.size() >= kChrRamSize ? c.cart.chrRam.data() : nullptr;
 }
 
 // ---- Sections ---------------------------------------------------------------------------------

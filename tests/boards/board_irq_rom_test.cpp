@@ -45,6 +45,10 @@ TEST(BoardIrqRoms, CountInterruptsPerFrame) {
         {"irq_vrc6.nes", {87, 88}, 3},      // latch $FD plus the acknowledge's own clock
         {"irq_mapper85.nes", {65, 66}, 4},  // latch $FD
         {"irq_fme7.nes", {52, 53}, 5},      // 5 x 114 cycles
+        {"irq_sunsoft3.nes", {52, 53}, 5},  // 569 runs below 0 in the fifth line
+        {"irq_vrc3.nes", {52, 53}, 5},      // 570 cycles up to the overflow
+        {"irq_ss88006.nes", {52, 53}, 5},   // 569, all 16 bits
+        {"irq_bandai.nes", {52, 53}, 5},    // 570 down to 0
     };
     constexpr int kFrames = 24;
     for (const Case& k : cases) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/bus.h"
@@ -21,6 +22,14 @@ namespace quil::test {
 using Prg = std::array<int, 4>;  // 8 KB piece at $8000, $A000, $C000, $E000
 // 1 KB piece of each pattern page; a negative value -1 - n is block n of the CHR RAM.
 using Chr = std::array<int, 8>;
+
+inline Prg P16(int low, int high) {
+    return {2 * low, 2 * low + 1, 2 * high, 2 * high + 1};
+}
+
+inline Prg P32(int n) {
+    return {4 * n, 4 * n + 1, 4 * n + 2, 4 * n + 3};
+}
 
 inline constexpr int RamBlock(int n) {
     return -1 - n;
@@ -38,9 +47,10 @@ inline Chr C4(int low, int high) {
     return pieces;
 }
 
-inline Chr ChrRam() {
+// The 8 KB bank n of the CHR RAM.
+inline Chr ChrRam(int n = 0) {
     Chr pieces;
-    for (int k = 0; k < 8; ++k) pieces[k] = RamBlock(k);
+    for (int k = 0; k < 8; ++k) pieces[k] = RamBlock(8 * n + k);
     return pieces;
 }
 
@@ -65,7 +75,7 @@ inline void ExpectBanks(Console& c, const Prg& prg, const Chr& chr) {
     for (int k = 0; k < 8; ++k) {
         if (chr[k] < 0) {
             const int n = -1 - chr[k];
-            ASSERT_EQ(c.cart.chrRam.size(), 0x2000u);
+            ASSERT_GE(c.cart.chrRam.size(), (n + 1) * 1024u);
             EXPECT_EQ(c.ppu.pageTable[k], c.cart.chrRam.data() + n * 1024) << "page " << k;
             EXPECT_EQ(c.ppu.patternPixels[k], c.cart.chrRamPixels.data() + n * 4096);
         } else {
@@ -128,6 +138,24 @@ inline bool HookRaisesIrq(Console& c) {
     c.cpu.S = 0xFD;
     if (c.board.scanlineHook) c.board.scanlineHook(c);
     return c.cpu.PC != 0x1234;
+}
+
+// True when [p, p + span) lies within [data, data + size).
+inline bool Inside(const uint8_t* p, const uint8_t* data, size_t size, size_t span) {
+    return data && p >= data && p + span <= data + size;
+}
+
+// Loads the image into a new console whose battery files go to folder under baseName, and powers
+// it up (which reads the battery file).
+inline std::unique_ptr<Console> PowerUpWithSaves(const std::vector<uint8_t>& image,
+                                                 const std::string& folder,
+                                                 const std::string& baseName) {
+    auto c = std::make_unique<Console>();
+    EXPECT_EQ(LoadCartridgeFromMemory(*c, image), LoadResult::kLoaded);
+    c->saveFolder = folder;
+    c->cart.romBaseName = baseName;
+    PowerUp(*c, kPowerUp);
+    return c;
 }
 
 // Reads a u32 field of the register block.

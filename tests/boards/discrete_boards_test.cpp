@@ -30,12 +30,8 @@ using test::PowerUpBoard;
 using test::Prg;
 using test::Write;
 
-Prg P16(int low, int high) {
-    return {2 * low, 2 * low + 1, 2 * high, 2 * high + 1};
-}
-Prg P32(int n) {
-    return {4 * n, 4 * n + 1, 4 * n + 2, 4 * n + 3};
-}
+using test::P16;
+using test::P32;
 const Chr kChrRam = test::ChrRam();
 
 void RunCases(const std::vector<BoardCase>& cases) {
@@ -197,9 +193,11 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 }
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
-    const std::vector<uint32_t> built = {0,  1,  2,  3,  4,  5,  7,   8,   9,   10,
-                                         11, 21, 23, 24, 25, 26, 32,  34,  66,  68,
-                                         69, 70, 71, 75, 79, 85, 113, 152, 225, 234};
+    const std::vector<uint32_t> built = {
+        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18, 21, 23,
+        24,  25,  26,  28,  30,  32,  33,  34,  48,  66,  67,  68,  69,  70, 71, 72,
+        73,  75,  77,  78,  79,  80,  82,  85,  86,  87,  89,  92,  93,  94, 97, 111,
+        113, 140, 152, 159, 180, 184, 185, 207, 210, 218, 225, 228, 232, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -207,20 +205,40 @@ TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     EXPECT_EQ(SelectBoard(70), SelectBoard(152));
 }
 
-TEST(BoardSelection, NamesTheTwentyOneBoards) {
+TEST(BoardSelection, NamesTheBoardsForTheBrowser) {
     const std::pair<uint32_t, const char*> names[] = {
-        {0, "NROM"},         {1, "MMC1"},          {2, "UNROM"},         {3, "CNROM"},
-        {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
-        {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
-        {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
-        {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
+        {0, "NROM"},
+        {1, "MMC1"},
+        {2, "UNROM"},
+        {3, "CNROM"},
+        {4, "MMC3"},
+        {5, "MMC5"},
+        {7, "AOROM"},
+        {9, "MMC2"},
+        {10, "MMC4"},
+        {11, "Color Dreams"},
+        {21, "Konami VRC4A"},
+        {23, "Konami VRC2B"},
+        {24, "Konami VRC6"},
+        {25, "Konami VRC4B"},
+        {26, "Konami VRC6B"},
+        {32, "Irem G-101"},
+        {34, "Nina-1"},
+        {66, "GNROM"},
+        {68, "Sunsoft 4"},
+        {69, "Sunsoft FME-7"},
         {71, "Camerica"},
+        {28, "Action 53"},
+        {30, "UNROM 512"},
+        {111, "GTROM"},
+        {210, "Namco 175/340"},
     };
-    int named = 0;
+    // Every board added after the first ones carries a name; only these numbers have none.
     for (uint32_t m = 0; m < 256; ++m) {
-        if (BoardNameForMapper(m)) ++named;
+        const bool unnamed = m == 8 || m == 70 || m == 75 || m == 79 || m == 85 || m == 113 ||
+                             m == 152 || m == 225 || m == 234;
+        EXPECT_EQ(BoardNameForMapper(m) != nullptr, SelectBoard(m) != nullptr && !unnamed) << m;
     }
-    EXPECT_EQ(named, 21);
     for (auto [m, name] : names) {
         ASSERT_NE(BoardNameForMapper(m), nullptr) << m;
         EXPECT_STREQ(BoardNameForMapper(m), name);
@@ -254,7 +272,9 @@ TEST(DiscreteBoards, HostileWritesNeverMapOutsideTheImage) {
                                   0x7FFF, 0x8000, 0x9000, 0xA000, 0xC000, 0xF0C3,
                                   0xFF80, 0xFFE8, 0xFFFF, 0xB7FF, 0xDFC0};
     for (uint32_t mapper = 0; mapper < 256; ++mapper) {
-        if (!SelectBoard(mapper)) continue;
+        // Mapper 185's cut-off ROM and mapper 218's nametable RAM as patterns are checked by
+        // MoreBoards.HostileWritesNeverMapOutsideTheImage.
+        if (!SelectBoard(mapper) || mapper == 185 || mapper == 218) continue;
         for (uint32_t prgBanks : {1u, 3u, 5u}) {
             for (uint32_t chrBanks : {0u, 1u, 3u}) {
                 SCOPED_TRACE("mapper " + std::to_string(mapper) + " prg " +
@@ -278,7 +298,7 @@ TEST(DiscreteBoards, HostileWritesNeverMapOutsideTheImage) {
                                 pixels == cart.chrCache.data() + (raw - cart.chr) * 4;
                             const bool inRam =
                                 !cart.chrRam.empty() && raw >= cart.chrRam.data() &&
-                                raw + 1024 <= cart.chrRam.data() + 0x2000 &&
+                                raw + 1024 <= cart.chrRam.data() + cart.chrRam.size() &&
                                 pixels == cart.chrRamPixels.data() + (raw - cart.chrRam.data()) * 4;
                             ASSERT_TRUE(inRom || inRam) << "page " << k;
                         }

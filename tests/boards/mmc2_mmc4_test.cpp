@@ -26,6 +26,7 @@ using test::BoardCase;
 using test::C4;
 using test::Chr;
 using test::ExpectBanks;
+using test::P16;
 using test::PowerUpBoard;
 using test::Prg;
 const Chr kChrRam = test::ChrRam();
@@ -33,9 +34,6 @@ const Chr kChrRam = test::ChrRam();
 constexpr uint32_t kMmc2 = 9;
 constexpr uint32_t kMmc4 = 10;
 
-Prg P16(int low, int high) {
-    return {2 * low, 2 * low + 1, 2 * high, 2 * high + 1};
-}
 TEST(LatchBoards, MapTheirBanks) {
     const std::vector<BoardCase> cases = {
         {"MMC2 power-up: bank 0, then the last three", kMmc2, 8, 4, {}, {0, 13, 14, 15}, C4(0, 1)},
