@@ -23,6 +23,7 @@
 #include "desktop/typed_keys.h"
 #include "nsf/nsf_screen.h"
 #include "nsf/nsf_test_support.h"
+#include "platform/home_folder.h"
 #include "ppu/palette.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
@@ -484,12 +485,18 @@ TEST_F(MenuFixture, OpenImageAndContents) {
         opened.push_back(url);
         return true;
     };
+    // The manual shipped with the program (share/quil beside the program's folder), unless the
+    // home folder holds a readme.html of its own (a portable copy).
     window->HandleCommand(kCmdContents);
-    EXPECT_TRUE(opened.empty()) << "no readme.html anywhere";
+    const fs::path shipped =
+        ShippedDataFolder(QCoreApplication::applicationDirPath().toStdString()) / "readme.html";
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(fs::path(opened[0].toLocalFile().toStdString()).lexically_normal(),
+              shipped.lexically_normal());
     std::ofstream(home / "readme.html") << "<html></html>";
     window->HandleCommand(kCmdContents);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0],
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1],
               QUrl::fromLocalFile(QString::fromStdString((home / "readme.html").string())));
 }
 
