@@ -1,6 +1,7 @@
 #include "boards/mmc3.h"
 
 #include "boards/board.h"
+#include "boards/register_fields.h"
 #include "cheats/rom_patches.h"
 #include "core/cpu.h"
 #include "ppu/ppu.h"
@@ -9,18 +10,12 @@ namespace quil {
 
 namespace {
 
-uint32_t Load(const Console& c, int offset) {
-    const uint8_t* p = c.board.registers.data() + offset;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+uint32_t Bank(const Console& c, int index) {
+    return fields::U8(c, kMmc3Banks + (index & 7));
 }
 
-void Store(Console& c, int offset, uint32_t v) {
-    uint8_t* p = c.board.registers.data() + offset;
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint8_t& Bank(Console& c, int index) {
-    return c.board.registers[kMmc3Banks + (index & 7)];
+void SetBank(Console& c, int index, uint8_t v) {
+    fields::SetU8(c, kMmc3Banks + (index & 7), v);
 }
 
 uint32_t SecondToLastPrg8k(const Console& c) {
@@ -30,7 +25,7 @@ uint32_t SecondToLastPrg8k(const Console& c) {
 // Bank select bit 6 swaps the second-to-last bank and R6 between $8000 and $C000. Callers
 // bracket this for ROM-patch cheats.
 void MapPrg(Console& c) {
-    const uint32_t select = Load(c, kMmc3BankSelect);
+    const uint32_t select = fields::U32(c, kMmc3BankSelect);
     const uint32_t r6 = Bank(c, 6);
     const uint32_t fixed = SecondToLastPrg8k(c);
     MapPrg8k(c, 4, (select & 0x40) ? fixed : r6);
@@ -46,9 +41,9 @@ void SwitchPrgBanks(Console& c) {
 // R0 and R1 select 2 KB pairs; bank select bit 7 swaps the 2 KB half with the 1 KB half.
 void MapChr(Console& c) {
     if (!c.cart.chr) return;  // with CHR RAM the CHR registers map nothing
-    Bank(c, 0) &= 0xFE;
-    Bank(c, 1) &= 0xFE;
-    const int pairs = (Load(c, kMmc3BankSelect) & 0x80) ? 4 : 0;
+    SetBank(c, 0, Bank(c, 0) & 0xFE);
+    SetBank(c, 1, Bank(c, 1) & 0xFE);
+    const int pairs = (fields::U32(c, kMmc3BankSelect) & 0x80) ? 4 : 0;
     const int singles = pairs ^ 4;
     for (int i = 0; i < 2; ++i) {
         MapChr1k(c, pairs + 2 * i, Bank(c, i));
@@ -60,20 +55,20 @@ void MapChr(Console& c) {
 // The reload rule: after a reload and before the next clock, latch and enable writes also set
 // the counter, so they take effect at once.
 void ReloadIfJustReloaded(Console& c) {
-    if (Load(c, kMmc3JustReloaded) == 1) Store(c, kMmc3IrqCounter, Load(c, kMmc3IrqLatch));
+    if (fields::U32(c, kMmc3JustReloaded) == 1) fields::SetU32(c, kMmc3IrqCounter, fields::U32(c, kMmc3IrqLatch));
 }
 
 // Only the exact register addresses are decoded; every mirror in $8000-$FFFF is ignored.
 void WriteMmc3(Console& c, uint16_t address, uint8_t v) {
     switch (address) {
         case 0x8000:
-            Store(c, kMmc3BankSelect, v);
+            fields::SetU32(c, kMmc3BankSelect, v);
             SwitchPrgBanks(c);
             MapChr(c);
             break;
         case 0x8001: {
-            const int index = Load(c, kMmc3BankSelect) & 7;
-            Bank(c, index) = v;
+            const int index = fields::U32(c, kMmc3BankSelect) & 7;
+            SetBank(c, index, v);
             if (index >= 6) {
                 SwitchPrgBanks(c);
             } else {
@@ -85,19 +80,19 @@ void WriteMmc3(Console& c, uint16_t address, uint8_t v) {
             SetMirroring(c, (v & 1) ? kMirrorHorizontal : kMirrorVertical);
             break;
         case 0xC000:
-            Store(c, kMmc3IrqLatch, v);
+            fields::SetU32(c, kMmc3IrqLatch, v);
             ReloadIfJustReloaded(c);
             break;
         case 0xC001:
-            Store(c, kMmc3IrqCounter, Load(c, kMmc3IrqLatch));
-            Store(c, kMmc3JustReloaded, 1);
+            fields::SetU32(c, kMmc3IrqCounter, fields::U32(c, kMmc3IrqLatch));
+            fields::SetU32(c, kMmc3JustReloaded, 1);
             break;
         case 0xE000:
-            Store(c, kMmc3IrqEnabled, 0);
+            fields::SetU32(c, kMmc3IrqEnabled, 0);
             ReloadIfJustReloaded(c);
             break;
         case 0xE001:
-            Store(c, kMmc3IrqEnabled, 1);
+            fields::SetU32(c, kMmc3IrqEnabled, 1);
             ReloadIfJustReloaded(c);
             break;
         default:
@@ -111,28 +106,28 @@ void ScanlineHook(Console& c) {
     // Clocked only while rendering, on lines 0-240, and not with both pattern tables at $1000.
     if (!(ppu.mask & 0x18) || ppu.scanline > 240) return;
     if ((ppu.control & 0x18) == 0x18) return;
-    Store(c, kMmc3JustReloaded, 0);
+    fields::SetU32(c, kMmc3JustReloaded, 0);
     // The counter is eight bits wide; the mask keeps a damaged state's counter from silencing
     // the interrupt for billions of lines.
-    const uint32_t old = Load(c, kMmc3IrqCounter) & 0xFF;
-    Store(c, kMmc3IrqCounter, old - 1);
+    const uint32_t old = fields::U32(c, kMmc3IrqCounter) & 0xFF;
+    fields::SetU32(c, kMmc3IrqCounter, old - 1);
     if (old != 0) return;
-    Store(c, kMmc3IrqCounter, Load(c, kMmc3IrqLatch));
-    Store(c, kMmc3JustReloaded, 1);
+    fields::SetU32(c, kMmc3IrqCounter, fields::U32(c, kMmc3IrqLatch));
+    fields::SetU32(c, kMmc3JustReloaded, 1);
     // Taken at once or lost: there is no pending interrupt line to acknowledge.
-    if (Load(c, kMmc3IrqEnabled) == 1) RaiseIrq(c);
+    if (fields::U32(c, kMmc3IrqEnabled) == 1) RaiseIrq(c);
 }
 
 }  // namespace
 
 void Mmc3PowerUp(Console& c) {
     static constexpr uint8_t kPowerUpBanks[8] = {0, 2, 4, 5, 6, 7, 0, 1};
-    for (int i = 0; i < 8; ++i) Bank(c, i) = kPowerUpBanks[i];
-    Store(c, kMmc3BankSelect, 0);
-    Store(c, kMmc3IrqCounter, 0);
-    Store(c, kMmc3IrqLatch, 0);
-    Store(c, kMmc3IrqEnabled, 0);
-    Store(c, kMmc3JustReloaded, 0);
+    for (int i = 0; i < 8; ++i) SetBank(c, i, kPowerUpBanks[i]);
+    fields::SetU32(c, kMmc3BankSelect, 0);
+    fields::SetU32(c, kMmc3IrqCounter, 0);
+    fields::SetU32(c, kMmc3IrqLatch, 0);
+    fields::SetU32(c, kMmc3IrqEnabled, 0);
+    fields::SetU32(c, kMmc3JustReloaded, 0);
     MapPrg(c);  // R6 = 0 and R7 = 1 map 8 KB banks 0 and 1 at $8000 and $A000
     if (c.cart.chr) {
         MapChr(c);
