@@ -7,6 +7,8 @@
 #include "boards/mmc2_mmc4.h"
 #include "boards/mmc3.h"
 #include "boards/mmc5.h"
+#include "boards/namco108.h"
+#include "boards/rambo1.h"
 #include "boards/sunsoft.h"
 #include "boards/vrc2_vrc4.h"
 #include "boards/vrc6.h"
@@ -78,6 +80,8 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return IremG101PowerUp;
         case 34:
             return Nina1PowerUp;
+        case 64:
+            return Rambo1PowerUp;
         case 66:
             return GnromPowerUp;
         case 68:
@@ -91,12 +95,21 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return CamericaPowerUp;
         case 75:
             return Mapper75PowerUp;
+        case 76:
+        case 88:
+        case 95:
+        case 154:
+        case 206:
+            return Namco108PowerUp;
         case 79:
             return Mapper79PowerUp;
         case 85:
             return Mapper85PowerUp;
         case 113:
             return Mapper113PowerUp;
+        case 118:
+        case 119:
+            return Mmc3PowerUp;
         case 225:
             return Mapper225PowerUp;
         case 234:
@@ -116,8 +129,10 @@ const char* BoardNameForMapper(uint32_t mapper) {
         {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
         {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
         {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
-        {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
-        {71, "Camerica"},
+        {34, "Nina-1"},      {64, "Tengen RAMBO-1"}, {66, "GNROM"},      {68, "Sunsoft 4"},
+        {69, "Sunsoft FME-7"}, {71, "Camerica"},    {76, "Namco 3446"},   {88, "Namco 3443"},
+        {95, "Namco 3425"},  {118, "TxSROM"},      {119, "TQROM"},       {154, "Namco 3453"},
+        {206, "Namco 118"},
     };
     for (const Entry& e : kNames) {
         if (e.mapper == mapper) return e.name;
@@ -136,6 +151,33 @@ void MapChrRam(Console& c) {
     // Pattern memory is RAM now, also on boards that ignore the CHR ROM their image carries, so
     // the game can fill it through $2007.
     c.ppu.hasChrRom = false;
+}
+
+void AllocateChrRam(Console& c, uint32_t bytes) {
+    CartridgeImage& cart = c.cart;
+    if (!cart.chrRam.empty()) return;
+    cart.chrRam.assign(bytes, 0);
+    cart.chrRamPixels.assign(size_t{4} * bytes, 0);
+}
+
+void MapChrRam1k(Console& c, int page, uint32_t bank) {
+    CartridgeImage& cart = c.cart;
+    if (cart.chrRam.empty()) AllocateChrRam(c, k8k);
+    const uint32_t count = static_cast<uint32_t>(cart.chrRam.size() / k1k);
+    if (count == 0 || cart.chrRamPixels.size() < size_t{4} * cart.chrRam.size()) return;
+    const uint32_t n = bank % count;
+    MapChrPage(c, page & 7, cart.chrRam.data() + n * k1k, cart.chrRamPixels.data() + n * 4 * k1k);
+}
+
+uint32_t ChrRamSizeFor(const Console& c) {
+    constexpr uint32_t kLargest = 4 * k8k;
+    const uint32_t declared = c.cart.nes2 ? c.cart.chrRamSize : 0;
+    if (declared <= k8k) return k8k;
+    return declared < kLargest ? declared & ~(k1k - 1) : kLargest;
+}
+
+bool BoardClocksMidLine(uint32_t mapper) {
+    return mapper == 4 || mapper == 64 || mapper == 118 || mapper == 119;
 }
 
 void MapPrg8k(Console& c, int window, uint32_t bank) {

@@ -15,6 +15,9 @@ void MapLastPrg32k(Console& c);
 void MapFirstAndLastPrg16k(Console& c);
 // Pattern page (0-7) = 1 KB block of the CHR RAM (wrapped to its 8 KB), raw and pixel form.
 void MapChrRamPage(Console& c, int page, uint32_t block);
+// Nametable slot (0-3, and its mirror at $3000) = CIRAM page (0 or 1): for boards whose bank
+// numbers drive the nametable address line. Nothing changes on a four-screen cartridge.
+void MapCiramPage(Console& c, int slot, uint32_t page);
 // The two-bit mirroring code of these boards: 0 vertical, 1 horizontal, 2 single lower page,
 // 3 single upper page.
 void SetMirroringFromCode(Console& c, uint32_t code);

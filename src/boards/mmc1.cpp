@@ -22,6 +22,38 @@ uint32_t OuterPrgBank(const Console& c, uint32_t control, uint32_t chr0, uint32_
     return low ? 3 : 0;
 }
 
+constexpr uint32_t k8k = 0x2000;
+constexpr uint32_t kBoardRam16k = 2;
+constexpr uint32_t kBoardRam32k = 3;
+
+// SNROM (CHR RAM, at most 256 KB of PRG) wires CHR bit 4 to the work RAM's enable: set, the RAM
+// is off. Larger boards use that bit for PRG instead.
+bool WorkRamDisabled(const Console& c, uint32_t chr0) {
+    return !c.cart.chr && c.cart.prgBanks < 32 && (chr0 & 0x10);
+}
+
+// Window $6000: the 8 KB save RAM, or one 8 KB bank of SOROM's 16 KB (CHR bit 3) or SXROM's
+// 32 KB (CHR bits 2-3), or nothing while SNROM's RAM is disabled.
+void MapWorkRam(Console& c) {
+    const uint32_t chr0 = fields::U32(c, kMmc1Chr0);
+    CartridgeImage& cart = c.cart;
+    uint8_t* window = cart.saveRam.data();
+    if (WorkRamDisabled(c, chr0)) {
+        window = c.emptyWindow.data();
+    } else if (cart.boardRamKind == kBoardRam16k && cart.boardRam.size() >= 2 * k8k) {
+        window = cart.boardRam.data() + ((chr0 >> 3) & 1) * k8k;
+    } else if (cart.boardRamKind == kBoardRam32k && cart.boardRam.size() >= 4 * k8k) {
+        window = cart.boardRam.data() + ((chr0 >> 2) & 3) * k8k;
+    }
+    c.bankTable[3] = window;
+    c.windowMask[3] = 0x1FFF;
+}
+
+// Writes reach whatever RAM the window shows; nothing while it is disabled.
+void WriteWorkRam(Console& c, uint16_t address, uint8_t v) {
+    if (c.bankTable[3] != c.emptyWindow.data()) c.bankTable[3][address & 0x1FFF] = v;
+}
+
 // Every completed register write remaps mirroring, CHR and PRG together.
 void Recompute(Console& c) {
     const uint32_t control = fields::U32(c, kMmc1Control);
@@ -45,13 +77,15 @@ void Recompute(Console& c) {
         }
     }
 
-    // All five bits of prg take part; MapPrg16k reduces every bank by the 16 KB mask, so the
-    // second half of 32 KB mode with an odd last bank wraps to the start of the image.
+    MapWorkRam(c);
+
+    // All five bits of prg take part in 16 KB mode; MapPrg16k reduces every bank by the 16 KB
+    // mask. In 32 KB mode the chip ignores bit 0, as a game writing an odd number expects.
     const uint32_t b = fields::U32(c, kMmc1Prg) + o * 16;
     SwitchPrg(c, [&] {
         if (!(control & 0x08)) {
-            MapPrg16k(c, 4, b);
-            MapPrg16k(c, 6, b + 1);
+            MapPrg16k(c, 4, b & ~1u);
+            MapPrg16k(c, 6, b | 1u);
         } else if (control & 0x04) {
             MapPrg16k(c, 4, b);
             MapPrg16k(c, 6, c.cart.prgBanks < 32 ? (c.cart.prgBanks - 1) & 0xFF : o * 16 + 15);
@@ -105,6 +139,18 @@ void Mmc1PowerUp(Console& c) {
     }
     MapPrg16k(c, 4, 0);
     MapPrg16k(c, 6, LastPrg16k(c));
+    // SOROM and SXROM carry 16 or 32 KB of work RAM, as a NES 2.0 header says; it keeps its
+    // contents across resets.
+    CartridgeImage& cart = c.cart;
+    const uint32_t ram = cart.nes2 ? cart.prgRamSize : 0;
+    cart.boardRamKind = ram > 2 * k8k ? kBoardRam32k : ram > k8k ? kBoardRam16k : 0;
+    const size_t ramSize = cart.boardRamKind == kBoardRam32k   ? 4 * k8k
+                           : cart.boardRamKind == kBoardRam16k ? 2 * k8k
+                                                               : 0;
+    if (cart.boardRam.size() != ramSize) cart.boardRam.assign(ramSize, 0);
+    MapWorkRam(c);
+    c.board.stateFixup = MapWorkRam;
+    InstallWriteHandler(c, 0x6000, 0x7FFF, WriteWorkRam);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteMmc1);
 }
 
