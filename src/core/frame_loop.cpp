@@ -10,7 +10,6 @@ namespace quil {
 
 namespace {
 
-
 void EndOfLine(Console& c, FrameLoop& loop) {
     const uint32_t line = c.ppu.state.scanline;
     if (loop.sound) {

@@ -10,12 +10,12 @@ inline constexpr uint32_t kInesHeaderSize = 16;
 inline constexpr uint32_t kInesTrainerSize = 512;
 
 struct InesHeader {
-    bool nes2 = false;       // the file is NES 2.0 (marked so and long enough for what it says)
-    uint32_t mapper = 0;     // 0-255 for iNES 1.0, 0-4095 for NES 2.0
-    uint8_t submapper = 0;   // NES 2.0 only; 0 otherwise
-    uint8_t byte6Flags = 0;  // bits 0-3 of byte 6: vertical, battery, trainer, four-screen
-    uint64_t prgSize = 0;    // PRG ROM bytes
-    uint64_t chrSize = 0;    // CHR ROM bytes (0 = the board uses CHR RAM)
+    bool nes2 = false;          // the file is NES 2.0 (marked so and long enough for what it says)
+    uint32_t mapper = 0;        // 0-255 for iNES 1.0, 0-4095 for NES 2.0
+    uint8_t submapper = 0;      // NES 2.0 only; 0 otherwise
+    uint8_t byte6Flags = 0;     // bits 0-3 of byte 6: vertical, battery, trainer, four-screen
+    uint64_t prgSize = 0;       // PRG ROM bytes
+    uint64_t chrSize = 0;       // CHR ROM bytes (0 = the board uses CHR RAM)
     uint32_t prgRamSize = 0;    // NES 2.0: volatile PRG RAM bytes (byte 10 low nibble)
     uint32_t prgNvramSize = 0;  // NES 2.0: battery-backed PRG RAM bytes (byte 10 high nibble)
     uint32_t chrRamSize = 0;    // NES 2.0: CHR RAM bytes, volatile and battery-backed together

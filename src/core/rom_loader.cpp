@@ -115,8 +115,7 @@ bool LoadRomFile(Console& c, RomLoadHost& host, const std::string& path, bool st
             }
             break;
         case LoadResult::kBoardUnsupported:
-            Status(host,
-                   "Error: Mapper #" + std::to_string(c.cart.mapperNumber) + " unsupported");
+            Status(host, "Error: Mapper #" + std::to_string(c.cart.mapperNumber) + " unsupported");
             return false;
         case LoadResult::kMissingOrCorrupt:
             Status(host, "Error: file missing or corrupt");

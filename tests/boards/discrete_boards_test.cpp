@@ -198,10 +198,9 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 }
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
-    const std::vector<uint32_t> built = {0,  1,  2,  3,  4,  5,  7,  8,  9,   10,  11,  21,
-                                         23, 24, 25, 26, 32, 34, 64, 66, 68,  69,  70,  71,
-                                         75, 76, 79, 85, 88, 95, 113, 118, 119, 152, 154, 206,
-                                         225, 234};
+    const std::vector<uint32_t> built = {0,  1,  2,  3,  4,   5,   7,   8,   9,   10,  11,  21, 23,
+                                         24, 25, 26, 32, 34,  64,  66,  68,  69,  70,  71,  75, 76,
+                                         79, 85, 88, 95, 113, 118, 119, 152, 154, 206, 225, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -211,13 +210,20 @@ TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
 
 TEST(BoardSelection, NamesTheNamedBoards) {
     const std::pair<uint32_t, const char*> names[] = {
-        {0, "NROM"},         {1, "MMC1"},          {2, "UNROM"},         {3, "CNROM"},
-        {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
-        {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
-        {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
-        {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
-        {71, "Camerica"},    {64, "Tengen RAMBO-1"}, {76, "Namco 3446"}, {88, "Namco 3443"},
-        {95, "Namco 3425"},  {118, "TxSROM"},      {119, "TQROM"},       {154, "Namco 3453"},
+        {0, "NROM"},          {1, "MMC1"},
+        {2, "UNROM"},         {3, "CNROM"},
+        {4, "MMC3"},          {5, "MMC5"},
+        {7, "AOROM"},         {9, "MMC2"},
+        {10, "MMC4"},         {11, "Color Dreams"},
+        {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
+        {24, "Konami VRC6"},  {25, "Konami VRC4B"},
+        {26, "Konami VRC6B"}, {32, "Irem G-101"},
+        {34, "Nina-1"},       {66, "GNROM"},
+        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
+        {71, "Camerica"},     {64, "Tengen RAMBO-1"},
+        {76, "Namco 3446"},   {88, "Namco 3443"},
+        {95, "Namco 3425"},   {118, "TxSROM"},
+        {119, "TQROM"},       {154, "Namco 3453"},
         {206, "Namco 118"},
     };
     int named = 0;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "boards/board_test_support.h"
-#include "core/bus.h"
 #include "core/battery_ram.h"
+#include "core/bus.h"
 #include "core/cartridge.h"
 #include "core/power_up.h"
 #include "core/state_serializer.h"
@@ -184,8 +184,12 @@ TEST(Mmc1, WorkRamEnableAndBanks) {
 
 // SXROM's 32 KB go into the battery file whole and come back from a state with their bank.
 TEST(Mmc1, LargeWorkRamSurvivesAStateAndFillsTheBatteryFile) {
-    auto c = test::PoweredConsole(
-        {.mapper = 1, .prgBanks = 32, .chrBanks = 0, .byte6Flags = 2, .nes2 = true, .byte10 = 0x90});
+    auto c = test::PoweredConsole({.mapper = 1,
+                                   .prgBanks = 32,
+                                   .chrBanks = 0,
+                                   .byte6Flags = 2,
+                                   .nes2 = true,
+                                   .byte10 = 0x90});
     ASSERT_NE(c, nullptr);
     for (const Write& w : Load(kChr0, 0x08)) WriteBus(*c, w.address, w.value);  // bank 2
     WriteBus(*c, 0x6123, 0x42);

@@ -50,40 +50,103 @@ Chr PatternPages(const Console& c) {
 
 TEST(Mmc3Family, MapsTheirTables) {
     RunBoardCases({
-        {"118: banks as MMC3", 118, 8, 16, {{0x8000, 6}, {0x8001, 5}, {0x8000, 2}, {0x8001, 0x89}},
-         {5, 1, 14, 15}, {0, 1, 2, 3, 9, 5, 6, 7}},
-        {"118: register mirrors $9FFE/$9FFF decode", 118, 8, 16, {{0x9FFE, 7}, {0x9FFF, 3}},
-         {0, 3, 14, 15}, C8(0)},
-        {"119: CHR bank bit 6 picks the CHR RAM", 119, 8, 8,
+        {"118: banks as MMC3",
+         118,
+         8,
+         16,
+         {{0x8000, 6}, {0x8001, 5}, {0x8000, 2}, {0x8001, 0x89}},
+         {5, 1, 14, 15},
+         {0, 1, 2, 3, 9, 5, 6, 7}},
+        {"118: register mirrors $9FFE/$9FFF decode",
+         118,
+         8,
+         16,
+         {{0x9FFE, 7}, {0x9FFF, 3}},
+         {0, 3, 14, 15},
+         C8(0)},
+        {"119: CHR bank bit 6 picks the CHR RAM",
+         119,
+         8,
+         8,
          {{0x8000, 2}, {0x8001, 0x43}, {0x8000, 0}, {0x8001, 0x46}, {0x8000, 5}, {0x8001, 0x3F}},
-         {0, 1, 14, 15}, {RamBlock(6), RamBlock(7), 2, 3, RamBlock(3), 5, 6, 63}},
-        {"64: R6, R7, R15 and the last bank", 64, 8, 16,
+         {0, 1, 14, 15},
+         {RamBlock(6), RamBlock(7), 2, 3, RamBlock(3), 5, 6, 63}},
+        {"64: R6, R7, R15 and the last bank",
+         64,
+         8,
+         16,
          {{0x8000, 6}, {0x8001, 5}, {0x8000, 7}, {0x8001, 9}, {0x8000, 15}, {0x8001, 11}},
-         {5, 9, 11, 15}, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"64: bank select bit 6 rotates the windows", 64, 8, 16,
-         {{0x8000, 15}, {0x8001, 11}, {0x8000, 0x46}, {0x8001, 5}}, {11, 5, 1, 15},
+         {5, 9, 11, 15},
          {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"64: 2 KB pairs, then 1 KB mode with R8 and R9", 64, 8, 16,
+        {"64: bank select bit 6 rotates the windows",
+         64,
+         8,
+         16,
+         {{0x8000, 15}, {0x8001, 11}, {0x8000, 0x46}, {0x8001, 5}},
+         {11, 5, 1, 15},
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"64: 2 KB pairs, then 1 KB mode with R8 and R9",
+         64,
+         8,
+         16,
          {{0x8000, 0}, {0x8001, 9}, {0x8000, 8}, {0x8001, 20}, {0x8000, 9}, {0x8001, 21}},
-         {0, 1, 0, 15}, {8, 9, 2, 3, 4, 5, 6, 7}},
-        {"64: K mode", 64, 8, 16, {{0x8000, 8}, {0x8001, 20}, {0x8000, 0x20}, {0x8001, 9}},
-         {0, 1, 0, 15}, {9, 20, 2, 3, 4, 5, 6, 7}},
-        {"64: bank select bit 7 swaps the halves", 64, 8, 16, {{0x8000, 0x82}, {0x8001, 30}},
-         {0, 1, 0, 15}, {30, 5, 6, 7, 0, 1, 2, 3}},
-        {"64: mirrors of $8000/$8001 decode", 64, 8, 16, {{0x9FFE, 6}, {0x8003, 3}},
-         {3, 1, 0, 15}, C8(0)},
-        {"206: 2 KB, 1 KB and PRG", 206, 8, 8,
+         {0, 1, 0, 15},
+         {8, 9, 2, 3, 4, 5, 6, 7}},
+        {"64: K mode",
+         64,
+         8,
+         16,
+         {{0x8000, 8}, {0x8001, 20}, {0x8000, 0x20}, {0x8001, 9}},
+         {0, 1, 0, 15},
+         {9, 20, 2, 3, 4, 5, 6, 7}},
+        {"64: bank select bit 7 swaps the halves",
+         64,
+         8,
+         16,
+         {{0x8000, 0x82}, {0x8001, 30}},
+         {0, 1, 0, 15},
+         {30, 5, 6, 7, 0, 1, 2, 3}},
+        {"64: mirrors of $8000/$8001 decode",
+         64,
+         8,
+         16,
+         {{0x9FFE, 6}, {0x8003, 3}},
+         {3, 1, 0, 15},
+         C8(0)},
+        {"206: 2 KB, 1 KB and PRG",
+         206,
+         8,
+         8,
          {{0x8000, 0}, {0x8001, 5}, {0x8000, 3}, {0x8001, 9}, {0x8000, 6}, {0x8001, 0x13}},
-         {3, 1, 14, 15}, {4, 5, 2, 3, 4, 9, 6, 7}},
-        {"206: only $8000-$9FFF decode", 206, 8, 8, {{0xA000, 6}, {0xC001, 3}, {0xE001, 3}},
-         {0, 1, 14, 15}, C8(0)},
-        {"76: R2-R5 as 2 KB banks", 76, 8, 8,
+         {3, 1, 14, 15},
+         {4, 5, 2, 3, 4, 9, 6, 7}},
+        {"206: only $8000-$9FFF decode",
+         206,
+         8,
+         8,
+         {{0xA000, 6}, {0xC001, 3}, {0xE001, 3}},
+         {0, 1, 14, 15},
+         C8(0)},
+        {"76: R2-R5 as 2 KB banks",
+         76,
+         8,
+         8,
          {{0x8000, 2}, {0x8001, 3}, {0x8000, 5}, {0x8001, 9}, {0x8000, 0}, {0x8001, 20}},
-         {0, 1, 14, 15}, {6, 7, 10, 11, 12, 13, 18, 19}},
-        {"88: R0-R1 in the first 64 KB, R2-R5 in the second", 88, 8, 16,
-         {{0x8000, 0}, {0x8001, 0x46}, {0x8000, 2}, {0x8001, 5}}, {0, 1, 14, 15},
+         {0, 1, 14, 15},
+         {6, 7, 10, 11, 12, 13, 18, 19}},
+        {"88: R0-R1 in the first 64 KB, R2-R5 in the second",
+         88,
+         8,
+         16,
+         {{0x8000, 0}, {0x8001, 0x46}, {0x8000, 2}, {0x8001, 5}},
+         {0, 1, 14, 15},
          {6, 7, 2, 3, 69, 69, 70, 71}},
-        {"154: as 88", 154, 8, 16, {{0x8000, 5}, {0x8001, 1}}, {0, 1, 14, 15},
+        {"154: as 88",
+         154,
+         8,
+         16,
+         {{0x8000, 5}, {0x8001, 1}},
+         {0, 1, 14, 15},
          {0, 1, 2, 3, 68, 69, 70, 65}},
     });
 }
@@ -96,14 +159,25 @@ TEST(Mmc3Family, TxsromAndNamco3425TakeTheNametablesFromTheChrBanks) {
         std::array<int, 4> pages;
     };
     const Case cases[] = {
-        {"118, 2 KB half at $0000: R0 and R1 bit 7", 118,
-         {{0x8000, 0}, {0x8001, 0x80}, {0x8000, 1}, {0x8001, 0x00}}, {1, 1, 0, 0}},
-        {"118, 2 KB half at $1000: R2-R5 bit 7", 118,
-         {{0x8000, 0x82}, {0x8001, 0x80}, {0x8000, 0x83}, {0x8001, 0}, {0x8000, 0x84},
-          {0x8001, 0x80}, {0x8000, 0x85}, {0x8001, 0}},
+        {"118, 2 KB half at $0000: R0 and R1 bit 7",
+         118,
+         {{0x8000, 0}, {0x8001, 0x80}, {0x8000, 1}, {0x8001, 0x00}},
+         {1, 1, 0, 0}},
+        {"118, 2 KB half at $1000: R2-R5 bit 7",
+         118,
+         {{0x8000, 0x82},
+          {0x8001, 0x80},
+          {0x8000, 0x83},
+          {0x8001, 0},
+          {0x8000, 0x84},
+          {0x8001, 0x80},
+          {0x8000, 0x85},
+          {0x8001, 0}},
          {1, 0, 1, 0}},
         {"118 ignores $A000", 118, {{0x8000, 0}, {0x8001, 0x80}, {0xA000, 1}}, {1, 1, 0, 0}},
-        {"95: R0 and R1 bit 5", 95, {{0x8000, 0}, {0x8001, 0x00}, {0x8000, 1}, {0x8001, 0x20}},
+        {"95: R0 and R1 bit 5",
+         95,
+         {{0x8000, 0}, {0x8001, 0x00}, {0x8000, 1}, {0x8001, 0x20}},
          {0, 0, 1, 1}},
     };
     for (const Case& k : cases) {
@@ -146,8 +220,8 @@ TEST(Mmc3Family, TqromWritesReachOnlyItsChrRam) {
 }
 
 TEST(Mmc3Family, Mmc6RamWithItsEnableAndProtectBits) {
-    auto c = PoweredConsole({.mapper = 4, .prgBanks = 4, .chrBanks = 4, .nes2 = true,
-                             .submapper = 1});
+    auto c =
+        PoweredConsole({.mapper = 4, .prgBanks = 4, .chrBanks = 4, .nes2 = true, .submapper = 1});
     ASSERT_NE(c, nullptr);
     Console& m = *c;
     WriteBus(m, 0x7000, 0x11);
@@ -261,8 +335,8 @@ TEST(Mmc3Family, InterruptProgramRunsOnEachBoard) {
         {118, true, 7, 10, 11}, {64, false, 0, 21, 21},  {64, true, 7, 11, 11},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "mapper " << k.mapper << " scenario "
-                                        << int{k.scenario});
+        SCOPED_TRACE(testing::Message()
+                     << "mapper " << k.mapper << " scenario " << int{k.scenario});
         auto c = StartIrqProgram(k.mapper, k.nes2, k.scenario);
         ASSERT_NE(c, nullptr);
         std::vector<uint32_t> expected;
@@ -277,9 +351,16 @@ TEST(Mmc3Family, StatesRestoreBanksNametablesAndChrRam) {
     for (uint32_t mapper : {64u, 76u, 88u, 95u, 118u, 119u, 154u, 206u}) {
         SCOPED_TRACE(mapper);
         auto c = PowerUpBoard(mapper, 8, 16);
-        WriteAll(*c, {{0x8000, 0x86}, {0x8001, 3}, {0x8000, 0x82}, {0x8001, 0xC5},
-                      {0x8000, 0x00}, {0x8001, 0xA3}, {0x8000, 0x81}, {0x8001, 0x41},
-                      {0xC000, 9}, {0xC001, 0}});
+        WriteAll(*c, {{0x8000, 0x86},
+                      {0x8001, 3},
+                      {0x8000, 0x82},
+                      {0x8001, 0xC5},
+                      {0x8000, 0x00},
+                      {0x8001, 0xA3},
+                      {0x8000, 0x81},
+                      {0x8001, 0x41},
+                      {0xC000, 9},
+                      {0xC001, 0}});
         if (mapper == 119) {
             c->cart.chrRam[0x1234] = 0x5A;
             c->cart.chrRamPixels[0x1234 * 4] = 3;
@@ -292,8 +373,8 @@ TEST(Mmc3Family, StatesRestoreBanksNametablesAndChrRam) {
         auto fresh = PowerUpBoard(mapper, 8, 16);
         ASSERT_TRUE(LoadStateFromMemory(*fresh, state.data(), state.size()));
         EXPECT_EQ(fresh->board.registers, registers);
-        for (int w = 4; w < 8; ++w) EXPECT_EQ(fresh->bankTable[w] - fresh->cart.prg,
-                                             windows[w] - c->cart.prg);
+        for (int w = 4; w < 8; ++w)
+            EXPECT_EQ(fresh->bankTable[w] - fresh->cart.prg, windows[w] - c->cart.prg);
         EXPECT_EQ(PatternPages(*fresh), PatternPages(*c));
         EXPECT_EQ(Nametables(*fresh), Nametables(*c));
         if (mapper == 119) {

@@ -16,11 +16,8 @@ using namespace test;
 
 std::unique_ptr<Console> PowerUpSubmapper(uint32_t mapper, uint8_t submapper, uint32_t prg,
                                           uint32_t chr) {
-    return PoweredConsole({.mapper = mapper,
-                           .prgBanks = prg,
-                           .chrBanks = chr,
-                           .nes2 = true,
-                           .submapper = submapper});
+    return PoweredConsole(
+        {.mapper = mapper, .prgBanks = prg, .chrBanks = chr, .nes2 = true, .submapper = submapper});
 }
 
 TEST(Submappers, VrcWiringDecodesOnlyItsAddressLines) {

@@ -38,22 +38,22 @@ TEST(InesHeader, DecodesEachField) {
         bool pal;
     };
     const Case cases[] = {
-        {"iNES 1.0", Make({{4, 2}, {5, 1}, {6, 0x41}, {7, 0x10}}), kHuge, false, 0x14, 0,
-         0x8000, 0x2000, 0, 0, false},
+        {"iNES 1.0", Make({{4, 2}, {5, 1}, {6, 0x41}, {7, 0x10}}), kHuge, false, 0x14, 0, 0x8000,
+         0x2000, 0, 0, false},
         {"iNES 1.0 with a ripper's signature in bytes 7-15",
          Make({{4, 2}, {6, 0x40}, {7, 'D'}, {8, 'i'}, {9, 's'}, {10, 'k'}, {12, 1}}), kHuge, false,
          4, 0, 0x8000, 0, 0, 0, false},
         {"iNES 1.0 ignores bytes 8-15", Make({{4, 1}, {8, 0xFF}, {9, 0xFF}, {10, 0x77}}), kHuge,
          false, 0, 0, 0x4000, 0, 0, 0, false},
-        {"NES 2.0 mapper bits 8-11 and submapper",
-         Make({{4, 2}, {6, 0x50}, {7, 0x48}, {8, 0x31}}), kHuge, true, 0x145, 3, 0x8000, 0, 0, 0,
-         false},
+        {"NES 2.0 mapper bits 8-11 and submapper", Make({{4, 2}, {6, 0x50}, {7, 0x48}, {8, 0x31}}),
+         kHuge, true, 0x145, 3, 0x8000, 0, 0, 0, false},
         {"NES 2.0 bank counts with byte 9", Make({{4, 0x00}, {5, 0x02}, {7, 0x08}, {9, 0x11}}),
          kHuge, true, 0, 0, 256 * 0x4000, 258 * 0x2000, 0, 0, false},
         {"NES 2.0 PRG in exponent form: 2^15 x 3", Make({{4, (15 << 2) | 1}, {7, 0x08}, {9, 0x0F}}),
          kHuge, true, 0, 0, 3 * 0x8000, 0, 0, 0, false},
-        {"NES 2.0 CHR in exponent form: 2^13 x 1", Make({{4, 1}, {5, 13 << 2}, {7, 0x08}, {9, 0xF0}}),
-         kHuge, true, 0, 0, 0x4000, 0x2000, 0, 0, false},
+        {"NES 2.0 CHR in exponent form: 2^13 x 1",
+         Make({{4, 1}, {5, 13 << 2}, {7, 0x08}, {9, 0xF0}}), kHuge, true, 0, 0, 0x4000, 0x2000, 0,
+         0, false},
         {"NES 2.0 PRG RAM 8 KB and battery RAM 32 KB", Make({{4, 1}, {7, 0x08}, {10, 0x97}}), kHuge,
          true, 0, 0, 0x4000, 0, 0x2000 + 0x8000, 0, false},
         {"NES 2.0 CHR RAM 32 KB", Make({{4, 1}, {7, 0x08}, {11, 0x09}}), kHuge, true, 0, 0, 0x4000,
@@ -67,8 +67,8 @@ TEST(InesHeader, DecodesEachField) {
         {"NES 2.0 exactly as long as declared", Make({{4, 2}, {5, 1}, {7, 0x08}}),
          16 + 0x8000 + 0x2000, true, 0, 0, 0x8000, 0x2000, 0, 0, false},
         {"NES 2.0 claiming more than the file holds reads as iNES 1.0",
-         Make({{4, 2}, {5, 1}, {6, 0x20}, {7, 0x18}, {9, 0x10}}), 16 + 0x8000 + 0x2000, false, 2,
-         0, 0x8000, 0x2000, 0, 0, false},
+         Make({{4, 2}, {5, 1}, {6, 0x20}, {7, 0x18}, {9, 0x10}}), 16 + 0x8000 + 0x2000, false, 2, 0,
+         0x8000, 0x2000, 0, 0, false},
         {"NES 2.0 exponent beyond any file reads as iNES 1.0",
          Make({{4, 0xFF}, {7, 0x08}, {9, 0x0F}}), kHuge, false, 0, 0, 0xFF * 0x4000, 0, 0, 0,
          false},
@@ -89,7 +89,7 @@ TEST(InesHeader, DecodesEachField) {
 
 // Every board of an iNES 1.0 file is the same board in its NES 2.0 twin.
 TEST(InesHeader, Nes2TwinsLoadAsTheSameBoard) {
-    const uint32_t mappers[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 11, 21, 23,  24,  25,
+    const uint32_t mappers[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 11, 21,  23,  24,  25,
                                 26, 32, 34, 66, 68, 69, 70, 71, 75, 79, 85, 113, 152, 225, 234};
     for (uint32_t mapper : mappers) {
         SCOPED_TRACE(mapper);
