@@ -384,5 +384,37 @@ TEST(Mmc3Family, StatesRestoreBanksNametablesAndChrRam) {
     }
 }
 
+// A NES 2.0 TGROM with 32 KB of CHR RAM banks it like CHR ROM; states carry the 24 KB beyond the
+// picture section's 8 KB in the added section, and a state without that section (the documented
+// layout) still loads, leaving that RAM as it is.
+TEST(Mmc3Family, LargeChrRamIsBankedAndKeptInStates) {
+    auto c =
+        PoweredConsole({.mapper = 4, .prgBanks = 4, .chrBanks = 0, .nes2 = true, .byte11 = 0x09});
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->cart.chrRam.size(), 0x8000u);
+    WriteAll(*c, {{0x8000, 2}, {0x8001, 20}});
+    EXPECT_EQ(PatternPages(*c)[4], RamBlock(20));
+    WriteAll(*c, {{0x2006, 0x10}, {0x2006, 0x00}, {0x2007, 0xC3}});
+    EXPECT_EQ(c->cart.chrRam[20 * 1024], 0xC3);
+
+    const std::vector<uint8_t> state = SaveStateToMemory(*c);
+    ASSERT_EQ(state.size(), 4 + kCpuSectionWithSaveRam + kPictureSectionChrRam + 4 + kSoundSection +
+                                kTailSection + kExtraChrRamHeader + 0x6000);
+    auto fresh =
+        PoweredConsole({.mapper = 4, .prgBanks = 4, .chrBanks = 0, .nes2 = true, .byte11 = 0x09});
+    ASSERT_TRUE(LoadStateFromMemory(*fresh, state.data(), state.size()));
+    EXPECT_EQ(fresh->cart.chrRam[20 * 1024], 0xC3);
+    EXPECT_EQ(PatternPages(*fresh)[4], RamBlock(20));
+    EXPECT_EQ(fresh->ppu.patternPixels[4][0], 1) << "decoded again";
+
+    auto older =
+        PoweredConsole({.mapper = 4, .prgBanks = 4, .chrBanks = 0, .nes2 = true, .byte11 = 0x09});
+    older->cart.chrRam[20 * 1024] = 0x11;
+    const size_t documented = state.size() - kExtraChrRamHeader - 0x6000;
+    ASSERT_TRUE(LoadStateFromMemory(*older, state.data(), documented));
+    EXPECT_EQ(older->cart.chrRam[20 * 1024], 0x11);
+    EXPECT_EQ(PatternPages(*older)[4], RamBlock(20));
+}
+
 }  // namespace
 }  // namespace quil
