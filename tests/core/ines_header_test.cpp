@@ -10,6 +10,8 @@
 
 #include "boards/board.h"
 #include "core/cartridge.h"
+#include "core/frame_loop.h"
+#include "core/power_up.h"
 #include "support/cartridge_fixtures.h"
 
 namespace quil {
@@ -128,6 +130,37 @@ TEST(InesHeader, Nes2SizesReachTheCartridge) {
     // declares 53 banks of 16 KB, far more than the file holds: refused.
     image.pop_back();
     EXPECT_EQ(LoadCartridgeFromMemory(*c, image), LoadResult::kMissingOrCorrupt);
+}
+
+// Odd NES 2.0 sizes load safely or are refused: PRG that is not whole 8 KB pieces is refused,
+// CHR smaller than a 1 KB page maps nothing, and the console runs a frame either way.
+TEST(InesHeader, OddNes2SizesAreSafe) {
+    struct Case {
+        const char* name;
+        uint8_t byte4, byte5, byte9;
+        size_t payload;  // bytes after the header
+        LoadResult result;
+    };
+    const Case cases[] = {
+        {"PRG of 2^12 bytes", 12 << 2, 0, 0x0F, 0x1000, LoadResult::kMissingOrCorrupt},
+        {"PRG of 3 x 2^12 bytes", (12 << 2) | 1, 0, 0x0F, 0x3000, LoadResult::kMissingOrCorrupt},
+        {"CHR of one byte", 1, 0, 0xF0, 0x4001, LoadResult::kLoaded},
+        {"CHR of 2.5 KB", 1, (9 << 2) | 2, 0xF0, 0x4000 + 0xA00, LoadResult::kLoaded},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint8_t> image = {'N', 'E',     'S', 0x1A, k.byte4, k.byte5, 0x40, 0x08,
+                                      0,   k.byte9, 0,   0,    0,       0,       0,    0};
+        image.resize(16 + k.payload, 0xEA);
+        auto c = std::make_unique<Console>();
+        ASSERT_EQ(LoadCartridgeFromMemory(*c, image), k.result);
+        if (k.result != LoadResult::kLoaded) continue;
+        EXPECT_EQ(c->cart.chrSize % 1024, 0u);
+        PowerUp(*c, kPowerUp);
+        FrameLoop loop;
+        PrepareFrameLoop(*c, loop);
+        RunFrame(*c, loop);
+    }
 }
 
 }  // namespace
