@@ -13,7 +13,9 @@
 #include "boards/mmc3.h"
 #include "boards/mmc5.h"
 #include "boards/multicart_boards.h"
+#include "boards/namco108.h"
 #include "boards/namco_175_340.h"
+#include "boards/rambo1.h"
 #include "boards/sunsoft.h"
 #include "boards/sunsoft3.h"
 #include "boards/taito_boards.h"
@@ -102,6 +104,8 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Nina1PowerUp;
         case 48:
             return TaitoTc0690PowerUp;
+        case 64:
+            return Rambo1PowerUp;
         case 66:
             return GnromPowerUp;
         case 67:
@@ -137,6 +141,12 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Irem77PowerUp;
         case 78:
             return Mapper78PowerUp;
+        case 76:
+        case 88:
+        case 95:
+        case 154:
+        case 206:
+            return Namco108PowerUp;
         case 79:
             return Mapper79PowerUp;
         case 80:
@@ -167,6 +177,9 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return JalecoJf11PowerUp;
         case 218:
             return CiramChrPowerUp;
+        case 118:
+        case 119:
+            return Mmc3PowerUp;
         case 225:
             return Mapper225PowerUp;
         case 228:
@@ -210,6 +223,7 @@ const char* BoardNameForMapper(uint32_t mapper) {
         {33, "Taito TC0190"},
         {34, "Nina-1"},
         {48, "Taito TC0690"},
+        {64, "Tengen RAMBO-1"},
         {66, "GNROM"},
         {67, "Sunsoft 3"},
         {68, "Sunsoft 4"},
@@ -217,23 +231,30 @@ const char* BoardNameForMapper(uint32_t mapper) {
         {71, "Camerica"},
         {72, "Jaleco JF-17"},
         {73, "Konami VRC3"},
+        {76, "Namco 3446"},
         {77, "Irem LROG017"},
         {78, "Irem/Jaleco 78"},
         {80, "Taito X1-005"},
         {82, "Taito X1-017"},
         {86, "Jaleco JF-13"},
         {87, "Jaleco J87"},
+        {88, "Namco 3443"},
         {89, "Sunsoft 2"},
         {92, "Jaleco JF-19"},
         {93, "Sunsoft 2 UNROM"},
         {94, "UN1ROM"},
+        {95, "Namco 3425"},
         {97, "Irem TAM-S1"},
         {111, "GTROM"},
+        {118, "TxSROM"},
+        {119, "TQROM"},
         {140, "Jaleco JF-11"},
+        {154, "Namco 3453"},
         {159, "Bandai LZ93D50"},
         {180, "UNROM (fixed low)"},
         {184, "Sunsoft 1"},
         {185, "CNROM (protected)"},
+        {206, "Namco 118"},
         {207, "Taito X1-005A"},
         {210, "Namco 175/340"},
         {218, "Magic Floor"},
@@ -257,6 +278,33 @@ void MapChrRam(Console& c) {
     // Pattern memory is RAM now, also on boards that ignore the CHR ROM their image carries, so
     // the game can fill it through $2007.
     c.ppu.hasChrRom = false;
+}
+
+void AllocateChrRam(Console& c, uint32_t bytes) {
+    CartridgeImage& cart = c.cart;
+    if (!cart.chrRam.empty()) return;
+    cart.chrRam.assign(bytes, 0);
+    cart.chrRamPixels.assign(size_t{4} * bytes, 0);
+}
+
+void MapChrRam1k(Console& c, int page, uint32_t bank) {
+    CartridgeImage& cart = c.cart;
+    if (cart.chrRam.empty()) AllocateChrRam(c, k8k);
+    const uint32_t count = static_cast<uint32_t>(cart.chrRam.size() / k1k);
+    if (count == 0 || cart.chrRamPixels.size() < size_t{4} * cart.chrRam.size()) return;
+    const uint32_t n = bank % count;
+    MapChrPage(c, page & 7, cart.chrRam.data() + n * k1k, cart.chrRamPixels.data() + n * 4 * k1k);
+}
+
+uint32_t ChrRamSizeFor(const Console& c) {
+    constexpr uint32_t kLargest = 4 * k8k;
+    const uint32_t declared = c.cart.nes2 ? c.cart.chrRamSize : 0;
+    if (declared <= k8k) return k8k;
+    return declared < kLargest ? declared & ~(k1k - 1) : kLargest;
+}
+
+bool BoardClocksMidLine(uint32_t mapper) {
+    return mapper == 4 || mapper == 64 || mapper == 118 || mapper == 119;
 }
 
 void MapPrg8k(Console& c, int window, uint32_t bank) {

@@ -194,7 +194,19 @@ void ColorDreamsPowerUp(Console& c) {
 void Nina1PowerUp(Console& c) {
     MapPrg32k(c, 0);
     MapFirstChr(c);
-    InstallWriteHandler(c, 0x7FF0, 0xFFFF, WriteNina1);
+    // NES 2.0 submapper 1 is the NINA-001 alone (registers at $7FFD-$7FFF only), submapper 2 the
+    // BNROM alone (any $8000-$FFFF write); 0 keeps the combined decoding.
+    switch (c.cart.submapper) {
+        case 1:
+            InstallWriteHandler(c, 0x7FFD, 0x7FFF, WriteNina1);
+            break;
+        case 2:
+            InstallWriteHandler(c, 0x8000, 0xFFFF, WriteNina1);
+            break;
+        default:
+            InstallWriteHandler(c, 0x7FF0, 0xFFFF, WriteNina1);
+            break;
+    }
 }
 
 void GnromPowerUp(Console& c) {

@@ -49,6 +49,14 @@ void EnsureChrRam(Console& c, uint32_t bytes) {
     c.ppu.hasChrRom = false;
 }
 
+void MapCiramPage(Console& c, int slot, uint32_t page) {
+    Ppu& p = c.ppu;
+    if (p.state.mirroringMode == kMirrorFourScreen) return;
+    uint8_t* ram = p.state.nametableRam.data() + (page & 1) * 0x400;
+    p.pageTable[8 + (slot & 3)] = ram;
+    p.pageTable[12 + (slot & 3)] = ram;
+}
+
 void SetMirroringFromCode(Console& c, uint32_t code) {
     static constexpr int kModes[4] = {kMirrorVertical, kMirrorHorizontal, kMirrorSingleLower,
                                       kMirrorSingleUpper};

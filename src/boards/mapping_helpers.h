@@ -22,6 +22,10 @@ void MapChrRam8k(Console& c, uint32_t bank);
 // Boards with more than 8 KB of CHR RAM: allocates it (zeroed, with its pixel form) at `bytes`
 // unless it already has that size, and marks pattern memory as RAM.
 void EnsureChrRam(Console& c, uint32_t bytes);
+
+// Nametable slot (0-3, and its mirror at $3000) = CIRAM page (0 or 1): for boards whose bank
+// numbers drive the nametable address line. Nothing changes on a four-screen cartridge.
+void MapCiramPage(Console& c, int slot, uint32_t page);
 // The two-bit mirroring code of these boards: 0 vertical, 1 horizontal, 2 single lower page,
 // 3 single upper page.
 void SetMirroringFromCode(Console& c, uint32_t code);

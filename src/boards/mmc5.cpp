@@ -182,6 +182,15 @@ void ClockScanline(Console& c) {
 
 }  // namespace
 
+uint32_t Mmc5BoardRamKind(const CartridgeImage& cart) {
+    // A NES 2.0 header says how much RAM the board carries; 8 KB (or none) is the save RAM.
+    if (cart.nes2 && cart.prgRamSize > 0) {
+        if (cart.prgRamSize > 2 * k8k) return kRamKind32k;
+        return cart.prgRamSize > k8k ? kRamKind16k : kRamKindNone;
+    }
+    return Mmc5BoardRamKind(cart.prg);
+}
+
 uint32_t Mmc5BoardRamKind(const uint8_t* prg) {
     struct Row {
         uint32_t first;
@@ -226,7 +235,7 @@ void Mmc5PowerUp(Console& c) {
     c.board.stateFixup = Mmc5StateFixup;
 
     // Board RAM keeps its contents across resets; $6000 shows save RAM until $5113 is written.
-    cart.boardRamKind = Mmc5BoardRamKind(cart.prg);
+    cart.boardRamKind = Mmc5BoardRamKind(cart);
     const size_t ramSize = cart.boardRamKind == kRamKind16k   ? 2 * k8k
                            : cart.boardRamKind == kRamKind32k ? 4 * k8k
                                                               : 0;

@@ -16,6 +16,9 @@ void Mmc5StateFixup(Console& c);
 
 // Board RAM kind chosen from the first four PRG bytes: 1 none, 2 = 16 KB, 3 = 32 KB.
 uint32_t Mmc5BoardRamKind(const uint8_t* prg);
+// The kind for a loaded cartridge: from a NES 2.0 header's PRG RAM size when it gives one
+// (16 KB, 32 KB; more is served as 32 KB), else from the first PRG bytes.
+uint32_t Mmc5BoardRamKind(const CartridgeImage& cart);
 
 // BoardRegisters layout (u32 fields little-endian).
 inline constexpr int kMmc5PrgMode = 0;        // u32, $5100 AND 3

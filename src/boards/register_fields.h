@@ -28,6 +28,14 @@ inline void SetI32(Console& c, int offset, int32_t v) {
     SetU32(c, offset, static_cast<uint32_t>(v));
 }
 
+inline uint8_t U8(const Console& c, int offset) {
+    return c.board.registers[offset];
+}
+
+inline void SetU8(Console& c, int offset, uint8_t v) {
+    c.board.registers[offset] = v;
+}
+
 // Zeroes bytes [first, first + count) of the block.
 inline void Clear(Console& c, int first, int count) {
     for (int i = 0; i < count; ++i) c.board.registers[first + i] = 0;

@@ -73,18 +73,56 @@ void WriteVrc4b(Console& c, uint16_t a, uint8_t v) {
     WriteCore(c, Vrc4bAddress(a), v);
 }
 
+// A NES 2.0 submapper names one wiring: CPU address line Low drives the register's low select
+// ($x002) and line High the high one ($x004). The PRG registers answer on all of $8xxx/$Axxx.
+template <int Low, int High>
+void WriteWired(Console& c, uint16_t a, uint8_t v) {
+    const uint16_t block = a & 0xF000;
+    if (block == 0x8000 || block == 0xA000) {
+        WriteCore(c, block, v);
+        return;
+    }
+    WriteCore(c, static_cast<uint16_t>(block | (((a >> Low) & 1) << 1) | (((a >> High) & 1) << 2)),
+              v);
+}
+
 void Vrc4Scanline(Console& c) {
     ClockVrcIrq(c, kVrc4IrqBase);
 }
 
+// The wiring of a mapper number's submapper; none for submapper 0 (the combined decoding).
+WriteHandler WiringForSubmapper(uint32_t mapper, uint32_t submapper) {
+    switch (mapper * 16 + submapper) {
+        case 21 * 16 + 1:
+            return WriteWired<1, 2>;  // VRC4a
+        case 21 * 16 + 2:
+            return WriteWired<6, 7>;  // VRC4c
+        case 23 * 16 + 1:
+        case 23 * 16 + 3:
+            return WriteWired<0, 1>;  // VRC4f, VRC2b
+        case 23 * 16 + 2:
+            return WriteWired<2, 3>;  // VRC4e
+        case 25 * 16 + 1:
+        case 25 * 16 + 3:
+            return WriteWired<1, 0>;  // VRC4b, VRC2c
+        case 25 * 16 + 2:
+            return WriteWired<3, 2>;  // VRC4d
+        default:
+            return nullptr;
+    }
+}
+
 void PowerUpCore(Console& c, WriteHandler write) {
+    const uint32_t submapper = c.cart.submapper;
+    if (WriteHandler wired = WiringForSubmapper(c.cart.mapper(), submapper)) write = wired;
     MapLastPrg32k(c);
     MapFirstChrOrChrRam(c);
     for (int k = 0; k < 8; ++k) fields::SetU32(c, kVrcChr + 4 * k, static_cast<uint32_t>(k));
     fields::SetU32(c, kVrc4IrqBase + kVrcIrqControl, 0);
     fields::SetU32(c, kVrc4IrqBase + kVrcIrqLatch, 0);
     fields::SetU32(c, kVrc4IrqBase + kVrcIrqCounter, 0);
-    c.board.scanlineHook = Vrc4Scanline;
+    // Submapper 3 of mappers 23 and 25 is a VRC2, which has no interrupt counter.
+    c.board.scanlineHook = submapper == 3 ? nullptr : Vrc4Scanline;
     InstallWriteHandler(c, 0x8000, 0xFFFF, write);
 }
 

@@ -1,5 +1,7 @@
 // The Konami VRC2/VRC4 boards (mappers 21, 23, 25): one register set behind three address
-// translations.
+// translations. A NES 2.0 submapper picks one exact wiring instead: 21/1 VRC4a, 21/2 VRC4c,
+// 23/1 VRC4f, 23/2 VRC4e, 23/3 VRC2b, 25/1 VRC4b, 25/2 VRC4d, 25/3 VRC2c (the VRC2s without the
+// interrupt counter).
 #pragma once
 
 #include <cstdint>

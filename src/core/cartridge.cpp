@@ -8,15 +8,18 @@
 
 #include "boards/board.h"
 #include "core/image_file.h"
+#include "core/ines_header.h"
 #include "ppu/ppu.h"
 
 namespace quil {
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 16;
-constexpr uint32_t kTrainerSize = 512;
+constexpr uint32_t kHeaderSize = kInesHeaderSize;
+constexpr uint32_t kTrainerSize = kInesTrainerSize;
 constexpr uint32_t kPrgBankSize = 0x4000;
+constexpr uint32_t kPrgPieceSize = 0x2000;
+constexpr uint32_t k1k = 0x400;
 constexpr uint32_t kChrBankSize = 0x2000;
 constexpr uint32_t kChrPixelsPerBank = 4 * kChrBankSize;
 constexpr uint32_t kTrainerSaveRamOffset = 0x1000;  // CPU $7000
@@ -100,25 +103,33 @@ LoadResult LoadCartridgeFromMemory(Console& c, std::vector<uint8_t> image) {
         return LoadResult::kMissingOrCorrupt;
     }
 
-    const uint8_t* h = image.data();
-    cart.prgBanks = h[4];
-    cart.chrBanks = h[5];
-    // Bits 1-3 of byte 7 set mark a header whose upper bytes hold something else (a ripper's
-    // signature, or a newer header format): only byte 6's nibble is trusted then.
-    uint32_t mapper = (h[7] & 0x0E) ? (h[6] >> 4) : ((h[7] & 0xF0) | (h[6] >> 4));
+    const InesHeader header = DecodeInesHeader(image.data(), image.size());
+    cart.nes2 = header.nes2;
+    cart.submapper = header.submapper;
+    cart.prgRamSize = header.totalPrgRam();
+    cart.chrRamSize = header.chrRamSize;
+    cart.timingPal = header.wantsPal();
+    uint32_t mapper = header.mapper;
+    cart.mapperNumber = mapper;
+    const uint32_t byte6 = header.byte6Flags;
     const uint32_t headerFlags =
-        ((h[6] & 1u) << 8) | ((h[6] & 2u) << 14) | ((h[6] & 4u) << 12) | ((h[6] & 8u) << 10);
-    cart.flags = (cart.flags & 0xFFFF0000u) | headerFlags | mapper;
-    cart.prgMask = BankMask(cart.prgBanks);
-    cart.chrMask = BankMask(cart.chrBanks);
+        ((byte6 & 1u) << 8) | ((byte6 & 2u) << 14) | ((byte6 & 4u) << 12) | ((byte6 & 8u) << 10);
+    cart.flags = (cart.flags & 0xFFFF0000u) | headerFlags | (mapper & 0xFF);
 
-    const uint32_t trainer = (cart.flags & kFlagTrainer) ? kTrainerSize : 0;
-    const uint32_t prgSize = cart.prgBanks * kPrgBankSize;
-    const uint32_t chrSize = cart.chrBanks * kChrBankSize;
-    // A cartridge without PRG ROM has nothing to run: refused like a short file.
-    if (cart.prgBanks == 0 || image.size() < kHeaderSize + trainer + prgSize + chrSize) {
+    // A cartridge without PRG ROM has nothing to run, and one shorter than the header says is
+    // damaged: both are refused. PRG comes in whole 8 KB pieces (a NES 2.0 size in exponent form
+    // may say otherwise); CHR is used in whole 1 KB pages.
+    if (header.prgSize < kPrgPieceSize || header.prgSize % kPrgPieceSize != 0 ||
+        header.minimumFileSize() > image.size()) {
         return LoadResult::kMissingOrCorrupt;
     }
+    const uint32_t trainer = header.trainer() ? kTrainerSize : 0;
+    const auto prgSize = static_cast<uint32_t>(header.prgSize);
+    const auto chrSize = static_cast<uint32_t>(header.chrSize);
+    cart.prgBanks = (prgSize + kPrgBankSize - 1) / kPrgBankSize;
+    cart.chrBanks = (chrSize + kChrBankSize - 1) / kChrBankSize;
+    cart.prgMask = BankMask(cart.prgBanks);
+    cart.chrMask = BankMask(cart.chrBanks);
 
     c.board.scanlineHook = nullptr;
     c.board.stateFixup = nullptr;
@@ -129,11 +140,12 @@ LoadResult LoadCartridgeFromMemory(Console& c, std::vector<uint8_t> image) {
     if (mapper == 0 && cart.chrBanks > 1) {
         mapper = 3;
         cart.flags = (cart.flags & ~0xFFu) | mapper;
+        cart.mapperNumber = mapper;
     }
     cart.boardRamKind = 0;
     cart.prgIsSaved = false;
 
-    const ConsoleHook powerUp = SelectBoard(mapper);
+    const ConsoleHook powerUp = mapper <= 0xFF ? SelectBoard(mapper) : nullptr;
     if (!powerUp) return LoadResult::kBoardUnsupported;
     c.board.powerUp = powerUp;
 
@@ -146,7 +158,7 @@ LoadResult LoadCartridgeFromMemory(Console& c, std::vector<uint8_t> image) {
     c.ppu.hasChrRom = cart.chrBanks > 0;
     if (cart.chrBanks == 0) return LoadResult::kLoaded;  // the board maps CHR RAM
     cart.chr = cart.prg + prgSize;
-    cart.chrSize = chrSize;
+    cart.chrSize = chrSize & ~(k1k - 1);
     cart.chrCache.assign(size_t{cart.chrBanks} * kChrPixelsPerBank, 0);
     DecodeChrRom(c, cart.chrBanks);
     return LoadResult::kLoaded;

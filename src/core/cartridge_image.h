@@ -19,7 +19,14 @@ struct CartridgeImage {
     uint32_t prgBanks = 0;  // 16 KB units
     uint32_t chrBanks = 0;  // 8 KB units; 0 = CHR RAM
     uint32_t flags = 0;     // bits 0-7 mapper, 8 vertical, 13 four-screen, 14 trainer, 15 battery
-    uint8_t submapper = 0;  // board variant; 0 when the header does not say
+    uint32_t mapperNumber = 0;  // the header's whole mapper number (NES 2.0 goes beyond 255)
+    uint8_t submapper = 0;      // NES 2.0 submapper; 0 for iNES 1.0
+    bool nes2 = false;          // the header was read as NES 2.0
+    // NES 2.0 byte 10 and 11: the PRG RAM (work and battery-backed together) and the CHR RAM the
+    // board carries, in bytes; 0 when the header does not say (the boards keep their 8 KB then).
+    uint32_t prgRamSize = 0;
+    uint32_t chrRamSize = 0;
+    bool timingPal = false;  // NES 2.0 byte 12 asks for PAL or Dendy timing
     uint32_t prgMask = 0;
     uint32_t chrMask = 0;
     uint8_t* prg = nullptr;  // into image

@@ -1,5 +1,6 @@
 #include "core/frame_loop.h"
 
+#include "boards/board.h"
 #include "core/cpu.h"
 #include "ppu/ppu.h"
 #include "ppu/renderer.h"
@@ -8,8 +9,6 @@
 namespace quil {
 
 namespace {
-
-constexpr uint32_t kMmc3Mapper = 4;
 
 void EndOfLine(Console& c, FrameLoop& loop) {
     const uint32_t line = c.ppu.state.scanline;
@@ -70,7 +69,7 @@ void PrepareFrameLoop(const Console& c, FrameLoop& loop) {
     loop.lineTarget = t.whole;
     loop.firstEighthTarget = t.firstEighth;
     loop.restTarget = t.rest;
-    loop.splitLine = c.cart.mapper() == kMmc3Mapper;
+    loop.splitLine = BoardClocksMidLine(c.cart.mapper());
     const uint32_t mapper = c.cart.mapper();
     loop.vrc6 = mapper == 24 || mapper == 26;
 }

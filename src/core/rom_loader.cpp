@@ -1,6 +1,8 @@
 #include "core/rom_loader.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 
 #include "core/battery_ram.h"
@@ -20,6 +22,34 @@ std::string Lower(std::string_view text) {
     std::string out(text);
     for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
+}
+
+// No-Intro names carry their regions as one parenthesised group: "(Europe)", "(USA, Europe)".
+// A group is PAL when every region in it is a PAL region; one naming USA, Japan or World (or
+// anything else) is not. Takes the path in lower case.
+bool HasPalRegionGroup(std::string_view lower) {
+    static constexpr std::string_view kPalRegions[] = {
+        "europe", "australia", "france",      "germany",     "italy",
+        "spain",  "sweden",    "netherlands", "scandinavia", "uk"};
+    size_t open = lower.find('(');
+    while (open != std::string_view::npos) {
+        const size_t close = lower.find(')', open);
+        if (close == std::string_view::npos) return false;
+        std::string_view group = lower.substr(open + 1, close - open - 1);
+        bool allPal = !group.empty();
+        while (allPal && !group.empty()) {
+            const size_t comma = group.find(',');
+            std::string_view word = group.substr(0, comma);
+            while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
+            while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+            allPal = std::find(std::begin(kPalRegions), std::end(kPalRegions), word) !=
+                     std::end(kPalRegions);
+            group = comma == std::string_view::npos ? std::string_view{} : group.substr(comma + 1);
+        }
+        if (allPal) return true;
+        open = lower.find('(', close);
+    }
+    return false;
 }
 
 void Status(RomLoadHost& host, const std::string& text) {
@@ -44,7 +74,7 @@ uint32_t RegionForPath(const std::string& path, int regionSetting) {
     for (const char* tag : {"(e)", "(f)", "(a)", "(i)", "(g)", "(sw)"}) {
         if (lower.find(tag) != std::string::npos) return kRegionPal;
     }
-    return kRegionNtsc;
+    return HasPalRegionGroup(lower) ? kRegionPal : kRegionNtsc;
 }
 
 bool LoadRomFile(Console& c, RomLoadHost& host, const std::string& path, bool start) {
@@ -79,9 +109,13 @@ bool LoadRomFile(Console& c, RomLoadHost& host, const std::string& path, bool st
 
     switch (LoadCartridgeImage(c, path, host.applyIps)) {
         case LoadResult::kLoaded:
+            // A NES 2.0 header that asks for PAL (or Dendy) timing makes the automatic choice PAL.
+            if (host.regionSetting == kRegionAutomatic && c.cart.timingPal) {
+                c.cart.region = kRegionPal;
+            }
             break;
         case LoadResult::kBoardUnsupported:
-            Status(host, "Error: Mapper #" + std::to_string(c.cart.mapper()) + " unsupported");
+            Status(host, "Error: Mapper #" + std::to_string(c.cart.mapperNumber) + " unsupported");
             return false;
         case LoadResult::kMissingOrCorrupt:
             Status(host, "Error: file missing or corrupt");

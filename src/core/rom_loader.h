@@ -39,7 +39,9 @@ struct RomLoadHost {
 bool LoadRomFile(Console& c, RomLoadHost& host, const std::string& path, bool start);
 
 // Region for a path under a region setting: 0 and 1 as they are, otherwise PAL when the whole
-// path holds "(E)", "(F)", "(A)", "(I)", "(G)" or "(SW)" in any case.
+// path holds "(E)", "(F)", "(A)", "(I)", "(G)" or "(SW)" in any case, or a No-Intro region group
+// whose every region is a PAL one ("(Europe)", "(Germany)", "(Europe, Australia)"). A NES 2.0
+// header asking for PAL or Dendy timing also makes the automatic choice PAL (LoadRomFile).
 uint32_t RegionForPath(const std::string& path, int regionSetting);
 
 // The headless load used by quil-run: no threads or menus; each status message is printed to

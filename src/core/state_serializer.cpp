@@ -165,9 +165,21 @@ bool PatternMemoryIsRam(const Console& c) {
     return c.cart.chrBanks == 0 || !c.ppu.hasChrRom;
 }
 
-// Boards with more CHR RAM keep its first 8 KB in this section.
+// The 8 KB of CHR RAM the picture section holds: the first 8 KB of a larger CHR RAM.
 uint8_t* ChrRamOf(Console& c) {
     return c.cart.chrRam.size() >= kChrRamSize ? c.cart.chrRam.data() : nullptr;
+}
+
+// CHR RAM the documented sections do not hold: beyond the first 8 KB, or all of it when the
+// picture section is in its CHR ROM form (CHR RAM beside CHR ROM). It goes to the added section.
+uint32_t ExtraChrRamOffset(const Console& c) {
+    return PatternMemoryIsRam(c) ? kChrRamSize : 0;
+}
+
+uint32_t ExtraChrRamBytes(const Console& c) {
+    const auto size = static_cast<uint32_t>(c.cart.chrRam.size());
+    const uint32_t offset = ExtraChrRamOffset(c);
+    return size > offset ? size - offset : 0;
 }
 
 // ---- Sections ---------------------------------------------------------------------------------
@@ -271,6 +283,8 @@ void SerializePicture(Console& c, StateStream& s, StateDirection d) {
     for (int page = 0; page < 8; ++page) {
         uint32_t number = save && !ramPatterns ? ChrPageOf(c, page) : 0;
         if (!LayoutWord(s, d, number) || save || ramPatterns) continue;
+        // A page that showed no CHR ROM (CHR RAM beside it) is rebuilt by the board's fix-up.
+        if (number == kNotInRom && c.board.stateFixup) continue;
         if (!ChrPageFits(c, number)) {
             s.refused = true;
         } else if (d == StateDirection::kLoad) {
@@ -356,6 +370,29 @@ void SerializeTail(Console& c, StateStream& s, StateDirection d) {
     if (boardRam && length != kTailSection) Bytes(s, c.cart.boardRam.data(), boardRam);
 }
 
+// The added section, after the documented ones and only when there is something for it: CHR RAM
+// that the picture section does not hold. Its length word and the tag "QCHR" come first; a file
+// without it (every file of the documented layout) leaves that RAM as it is, and readers of the
+// documented layout stop before it.
+void SerializeExtraChrRam(Console& c, StateStream& s, StateDirection d) {
+    const uint32_t bytes = ExtraChrRamBytes(c);
+    if (bytes == 0) return;
+    const uint32_t expected = kExtraChrRamHeader + bytes;
+    if (d == StateDirection::kSave) {
+        uint8_t header[kExtraChrRamHeader] = {0, 0, 0, 0, 'Q', 'C', 'H', 'R'};
+        PutLe32(header, expected);
+        if (s.transfer(s, header, kExtraChrRamHeader)) {
+            s.transfer(s, c.cart.chrRam.data() + ExtraChrRamOffset(c), bytes);
+        }
+        return;
+    }
+    if (s.ended || s.capacity - s.position < expected) return;
+    const uint8_t* h = s.buffer + s.position;
+    if (GetLe32(h) != expected || std::memcmp(h + 4, "QCHR", 4) != 0) return;
+    s.position += kExtraChrRamHeader;
+    s.transfer(s, c.cart.chrRam.data() + ExtraChrRamOffset(c), bytes);
+}
+
 uint32_t RunSections(Console& c, StateStream& s, StateDirection d) {
     if (!SerializeHeader(s, d)) return 0;
     SerializeCpu(c, s, d);
@@ -363,6 +400,7 @@ uint32_t RunSections(Console& c, StateStream& s, StateDirection d) {
     Zeros(s, 4);  // the spare word
     SerializeSound(c, s, d);
     SerializeTail(c, s, d);
+    SerializeExtraChrRam(c, s, d);
     return s.position;
 }
 
@@ -372,9 +410,10 @@ uint32_t RunSections(Console& c, StateStream& s, StateDirection d) {
 void DecodeChrRam(Console& c) {
     const std::vector<uint8_t>& ram = c.cart.chrRam;
     std::vector<uint8_t>& pixels = c.cart.chrRamPixels;
-    if (ram.size() < kChrRamSize || pixels.size() < 4 * kChrRamSize) return;
+    const size_t size = ram.size() & ~size_t{15};
+    if (pixels.size() < 4 * size) return;
     uint8_t* out = pixels.data();
-    for (uint32_t tile = 0; tile < kChrRamSize; tile += 16) {
+    for (size_t tile = 0; tile < size; tile += 16) {
         for (int row = 0; row < 8; ++row) {
             const uint8_t lo = ram[tile + row];
             const uint8_t hi = ram[tile + row + 8];
@@ -388,7 +427,7 @@ void DecodeChrRam(Console& c) {
 
 void FixUpAfterLoad(Console& c) {
     Ppu& ppu = c.ppu;
-    if (PatternMemoryIsRam(c)) DecodeChrRam(c);
+    if (!c.cart.chrRam.empty()) DecodeChrRam(c);
     // A four-screen cartridge stays four-screen whatever the file says.
     int mode = ppu.state.mirroringMode;
     if (c.cart.flags & kFlagFourScreen) mode = kMirrorFourScreen;
@@ -450,8 +489,9 @@ uint32_t SerializeState(Console& c, StateStream& s, StateDirection direction) {
 }
 
 std::vector<uint8_t> SaveStateToMemory(Console& c) {
-    std::vector<uint8_t> buffer(kStateBufferSize);
-    StateStream s = MakeStateStream(StateDirection::kSave, buffer.data(), kStateBufferSize);
+    const uint32_t capacity = kStateBufferSize + kExtraChrRamHeader + ExtraChrRamBytes(c);
+    std::vector<uint8_t> buffer(capacity);
+    StateStream s = MakeStateStream(StateDirection::kSave, buffer.data(), capacity);
     buffer.resize(SerializeState(c, s, StateDirection::kSave));
     return buffer;
 }

@@ -11,6 +11,9 @@
 //   a spare word (0)
 //   sound    160 bytes
 //   tail     140 bytes (ports, the board's register block), plus the board RAM when there is one
+//   added    only for cartridges with CHR RAM the picture section does not hold (more than 8 KB,
+//            or CHR RAM beside CHR ROM): length, "QCHR", those bytes. Absent from the documented
+//            layout, which loads unchanged; readers of that layout stop before it.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +33,10 @@ inline constexpr uint32_t kPictureSectionChrRom = 4440;
 inline constexpr uint32_t kPictureSectionChrRam = 12632;
 inline constexpr uint32_t kPictureSectionOldLayout = 16696;  // its length word reads 0
 inline constexpr uint32_t kSoundSection = 160;
-inline constexpr uint32_t kTailSection = 140;  // without board RAM
+inline constexpr uint32_t kTailSection = 140;      // without board RAM
+inline constexpr uint32_t kExtraChrRamHeader = 8;  // the added section's length word and tag
+// The most the added section holds: boards carry at most 32 KB of CHR RAM.
+inline constexpr uint32_t kExtraChrRamLargest = kExtraChrRamHeader + 0x8000;
 
 // kCheck reads like kLoad but changes nothing: it finds out whether a load would be refused.
 enum class StateDirection { kSave, kLoad, kCheck };

@@ -10,6 +10,12 @@ namespace quil {
 
 namespace {
 
+bool InsideChrRam(const CartridgeImage& cart, const uint8_t* page) {
+    const auto p = reinterpret_cast<uintptr_t>(page);
+    const auto base = reinterpret_cast<uintptr_t>(cart.chrRam.data());
+    return !cart.chrRam.empty() && p >= base && p - base < cart.chrRam.size();
+}
+
 constexpr uint8_t kPowerUpPalette[32] = {
     0x09, 0x01, 0x00, 0x01, 0x00, 0x02, 0x02, 0x0D, 0x08, 0x10, 0x08, 0x24, 0x00, 0x00, 0x04, 0x2C,
     0x09, 0x01, 0x34, 0x03, 0x00, 0x04, 0x00, 0x14, 0x08, 0x3A, 0x00, 0x02, 0x00, 0x20, 0x2C, 0x08};
@@ -54,7 +60,9 @@ void WriteData(Console& c, uint8_t value) {
     s.dataAddress = static_cast<uint16_t>(a);
     if (a < 0x2000) {
         uint8_t* page = p.pageTable[a >> 10];
-        if (!p.hasChrRom && page) {
+        // CHR ROM pages refuse writes; a board that maps CHR RAM beside its CHR ROM lets the
+        // RAM pages take them.
+        if (page && (!p.hasChrRom || InsideChrRam(c.cart, page))) {
             page[a & 0x3FF] = value;
             UpdatePatternPixels(c, a, value);
         }

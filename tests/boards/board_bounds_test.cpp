@@ -42,7 +42,7 @@ bool PatternPageIsSound(const Console& c, int k) {
 void ExpectMappingInside(const Console& c) {
     const CartridgeImage& cart = c.cart;
     ASSERT_TRUE(Inside(c.bankTable[3], cart.prg, cart.prgSize, 0x2000) ||
-                c.bankTable[3] == cart.saveRam.data());
+                c.bankTable[3] == cart.saveRam.data() || c.bankTable[3] == c.emptyWindow.data());
     for (int w = 4; w < 8; ++w) {
         ASSERT_TRUE(Inside(c.bankTable[w], cart.prg, cart.prgSize, 0x2000)) << "window " << w;
     }
@@ -62,7 +62,8 @@ TEST(BoardBounds, HostileWritesNeverMapOutsideTheImage) {
         0xA001, 0xA008, 0xA010, 0xAFFF, 0xB000, 0xB001, 0xB002, 0xB003, 0xB004, 0xB006, 0xB040,
         0xB0C0, 0xB400, 0xC000, 0xC002, 0xC008, 0xD000, 0xD001, 0xD003, 0xD010, 0xE000, 0xE002,
         0xE006, 0xE008, 0xF000, 0xF001, 0xF002, 0xF004, 0xF006, 0xF008, 0xF010, 0xFFFF};
-    for (uint32_t mapper : {21u, 23u, 24u, 25u, 26u, 32u, 68u, 69u, 75u, 85u}) {
+    for (uint32_t mapper : {1u,  4u,  21u, 23u, 24u, 25u, 26u,  32u,  64u,  68u,
+                            69u, 75u, 76u, 85u, 88u, 95u, 118u, 119u, 154u, 206u}) {
         for (uint32_t prgBanks : {1u, 3u, 5u}) {
             for (uint32_t chrBanks : {0u, 1u, 3u, 17u}) {
                 SCOPED_TRACE("mapper " + std::to_string(mapper) + " prg " +

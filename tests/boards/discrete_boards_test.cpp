@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,10 +195,10 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     const std::vector<uint32_t> built = {
-        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18, 21, 23,
-        24,  25,  26,  28,  30,  32,  33,  34,  48,  66,  67,  68,  69,  70, 71, 72,
-        73,  75,  77,  78,  79,  80,  82,  85,  86,  87,  89,  92,  93,  94, 97, 111,
-        113, 140, 152, 159, 180, 184, 185, 207, 210, 218, 225, 228, 232, 234};
+        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18,  21,  23,  24,  25,
+        26,  28,  30,  32,  33,  34,  48,  64,  66,  67,  68,  69,  70,  71,  72,  73,  75,  76,
+        77,  78,  79,  80,  82,  85,  86,  87,  88,  89,  92,  93,  94,  95,  97,  111, 113, 118,
+        119, 140, 152, 154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -205,7 +206,7 @@ TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     EXPECT_EQ(SelectBoard(70), SelectBoard(152));
 }
 
-TEST(BoardSelection, NamesTheBoardsForTheBrowser) {
+TEST(BoardSelection, NamesTheNamedBoards) {
     const std::pair<uint32_t, const char*> names[] = {
         {0, "NROM"},
         {1, "MMC1"},
@@ -222,15 +223,23 @@ TEST(BoardSelection, NamesTheBoardsForTheBrowser) {
         {24, "Konami VRC6"},
         {25, "Konami VRC4B"},
         {26, "Konami VRC6B"},
+        {28, "Action 53"},
+        {30, "UNROM 512"},
         {32, "Irem G-101"},
         {34, "Nina-1"},
+        {64, "Tengen RAMBO-1"},
         {66, "GNROM"},
         {68, "Sunsoft 4"},
         {69, "Sunsoft FME-7"},
         {71, "Camerica"},
-        {28, "Action 53"},
-        {30, "UNROM 512"},
+        {76, "Namco 3446"},
+        {88, "Namco 3443"},
+        {95, "Namco 3425"},
         {111, "GTROM"},
+        {118, "TxSROM"},
+        {119, "TQROM"},
+        {154, "Namco 3453"},
+        {206, "Namco 118"},
         {210, "Namco 175/340"},
     };
     // Every board added after the first ones carries a name; only these numbers have none.

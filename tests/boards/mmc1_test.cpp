@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "boards/board_test_support.h"
+#include "core/battery_ram.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
 #include "core/power_up.h"
+#include "core/state_serializer.h"
 #include "ppu/ppu.h"
 #include "support/cartridge_fixtures.h"
+#include "support/state_rig.h"
 
 namespace quil {
 namespace {
@@ -102,17 +105,17 @@ TEST(Mmc1, MapsPrgInItsThreeModes) {
          Load(kControl, 0x00) + Load(kPrgReg, 2),
          {2, 3},
          {0, 1}},
-        {"32 KB mode keeps bit 0 of prg",
+        {"32 KB mode ignores bit 0 of prg",
          8,
          2,
          Load(kControl, 0x00) + Load(kPrgReg, 5),
-         {5, 6},
+         {4, 5},
          {0, 1}},
-        {"32 KB mode, odd last bank wraps by the mask",
+        {"32 KB mode with the odd last bank maps the last 32 KB",
          8,
          2,
          Load(kControl, 0x00) + Load(kPrgReg, 7),
-         {7, 0},
+         {6, 7},
          {0, 1}},
         {"prg is masked by the bank count", 4, 2, Load(kPrgReg, 6), {2, 3}, {0, 0}},
         {"with three banks the masked bank wraps by the real count",
@@ -122,6 +125,81 @@ TEST(Mmc1, MapsPrgInItsThreeModes) {
          {0, 2},
          {0, 0}},
     });
+}
+
+// Work RAM at $6000 as the CPU sees it: SNROM's enable on CHR bit 4, and the 16 KB (SOROM) and
+// 32 KB (SXROM) of a NES 2.0 header banked by CHR bits 3 and 2-3.
+TEST(Mmc1, WorkRamEnableAndBanks) {
+    struct Case {
+        const char* name;
+        uint32_t prgBanks, chrBanks;
+        uint8_t byte10;  // NES 2.0 PRG RAM sizes
+        uint8_t chr0;
+        int bank;  // 8 KB bank of board RAM at $6000; -1 save RAM; -2 nothing (disabled)
+    };
+    const Case cases[] = {
+        {"SNROM, enabled", 8, 0, 0, 0x00, -1},
+        {"SNROM, CHR bit 4 disables the RAM", 8, 0, 0, 0x10, -2},
+        {"with CHR ROM bit 4 is a CHR bit", 8, 2, 0, 0x10, -1},
+        {"512 KB: bit 4 is the outer PRG bank", 32, 0, 0, 0x10, -1},
+        {"8 KB declared: save RAM", 8, 0, 0x70, 0x08, -1},
+        {"SOROM 16 KB: CHR bit 3", 8, 0, 0x77, 0x08, 1},
+        {"SOROM 16 KB: bank 0", 8, 0, 0x77, 0x04, 0},
+        {"SXROM 32 KB: CHR bits 2-3", 32, 0, 0x90, 0x0C, 3},
+        {"SXROM 32 KB: bank 1", 32, 0, 0x90, 0x04, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = test::PoweredConsole({.mapper = 1,
+                                       .prgBanks = k.prgBanks,
+                                       .chrBanks = k.chrBanks,
+                                       .nes2 = true,
+                                       .byte10 = k.byte10});
+        ASSERT_NE(c, nullptr);
+        WriteBus(*c, 0x6000, 0x5A);  // power-up: the first bank (or save RAM) takes it
+        for (const Write& w : Load(kChr0, k.chr0)) WriteBus(*c, w.address, w.value);
+        WriteBus(*c, 0x7FFF, 0xA5);
+        switch (k.bank) {
+            case -2:
+                EXPECT_EQ(ReadBus(*c, 0x6000), 0);
+                EXPECT_EQ(ReadBus(*c, 0x7FFF), 0);
+                EXPECT_EQ(c->cart.saveRam[0x1FFF], 0) << "a disabled RAM takes no writes";
+                for (const Write& w : Load(kChr0, 0)) WriteBus(*c, w.address, w.value);
+                EXPECT_EQ(ReadBus(*c, 0x6000), 0x5A) << "enabled again, with its contents";
+                break;
+            case -1:
+                EXPECT_TRUE(c->cart.boardRam.empty());
+                EXPECT_EQ(c->cart.saveRam[0x1FFF], 0xA5);
+                EXPECT_EQ(ReadBus(*c, 0x6000), 0x5A);
+                break;
+            default:
+                ASSERT_EQ(c->cart.boardRam.size(), k.byte10 == 0x77 ? 0x4000u : 0x8000u);
+                EXPECT_EQ(c->cart.boardRam[k.bank * 0x2000 + 0x1FFF], 0xA5);
+                EXPECT_EQ(c->cart.boardRam[0], 0x5A);
+                EXPECT_EQ(ReadBus(*c, 0x7FFF), 0xA5);
+                break;
+        }
+    }
+}
+
+// SXROM's 32 KB go into the battery file whole and come back from a state with their bank.
+TEST(Mmc1, LargeWorkRamSurvivesAStateAndFillsTheBatteryFile) {
+    auto c = test::PoweredConsole({.mapper = 1,
+                                   .prgBanks = 32,
+                                   .chrBanks = 0,
+                                   .byte6Flags = 2,
+                                   .nes2 = true,
+                                   .byte10 = 0x90});
+    ASSERT_NE(c, nullptr);
+    for (const Write& w : Load(kChr0, 0x08)) WriteBus(*c, w.address, w.value);  // bank 2
+    WriteBus(*c, 0x6123, 0x42);
+    const std::vector<uint8_t> state = SaveStateToMemory(*c);
+    WriteBus(*c, 0x6123, 0x00);
+    for (const Write& w : Load(kChr0, 0x00)) WriteBus(*c, w.address, w.value);  // bank 0
+    ASSERT_TRUE(LoadStateFromMemory(*c, state.data(), state.size()));
+    EXPECT_EQ(ReadBus(*c, 0x6123), 0x42);
+    EXPECT_EQ(c->bankTable[3], c->cart.boardRam.data() + 2 * 0x2000);
+    EXPECT_EQ(BoardRamBytes(c->cart), 0x8000u);
 }
 
 TEST(Mmc1, MapsChrIn4kAnd8kUnits) {

@@ -121,22 +121,22 @@ TEST(Vrc6SharedRoms, VrcSquareMatchesTheConsoleSquare) {
     }
 }
 
-TEST(Vrc6SharedRoms, AsFilesTheyRunWithoutVrc6Sound) {
+// The files carry NES 2.0 headers (byte 7 = $18): read as NES 2.0 they are the VRC6 boards
+// they were made for, and play exactly as with a plain iNES header for those boards.
+TEST(Vrc6SharedRoms, AsFilesTheyRunAsVrc6) {
     if (!test::SharedRomsPresent()) GTEST_SKIP() << "third-party test ROMs not present";
     const Playback asFile = PlayShared("db_vrc6a.nes", -1);
-    ASSERT_EQ(asFile.mapper, 8u);
+    ASSERT_EQ(asFile.mapper, 24u);
     ASSERT_EQ(asFile.frames.size(), size_t{kFrames});
     const Playback onVrc6 = PlayShared("db_vrc6a.nes", 0x10);
     ASSERT_EQ(onVrc6.frames.size(), size_t{kFrames});
     int vrc6Frames = 0;
     for (size_t f = 0; f < onVrc6.frames.size(); ++f) {
-        if (!onVrc6.frames[f].vrc6On) continue;
-        ++vrc6Frames;
-        EXPECT_EQ(asFile.frames[f].Peak(), 0) << "frame " << f;
+        if (onVrc6.frames[f].vrc6On) ++vrc6Frames;
+        EXPECT_EQ(asFile.frames[f].vrc6On, onVrc6.frames[f].vrc6On) << "frame " << f;
+        EXPECT_EQ(asFile.frames[f].Peak(), onVrc6.frames[f].Peak()) << "frame " << f;
     }
     EXPECT_GT(vrc6Frames, 100);
-    // The console's own square plays all the same.
-    EXPECT_GT(SquareFrames(asFile, false).size(), 44100u);
 }
 
 }  // namespace

@@ -160,6 +160,24 @@ TEST(RegionForPath, FollowsTheSettingOrTheTagsInTheWholePath) {
         {"/roms/Game E.nes", kRegionAutomatic, 0},
         {"/roms/Game (E).nes", kRegionNtsc, 0},
         {"/roms/Game (U).nes", kRegionPal, 1},
+        // No-Intro region groups: PAL only when every region named is a PAL one.
+        {"/roms/Game (Europe).zip", kRegionAutomatic, 1},
+        {"/roms/Game (Europe, Australia) (Rev 1).nes", kRegionAutomatic, 1},
+        {"/roms/Game (Germany) (En,De).nes", kRegionAutomatic, 1},
+        {"/roms/Game (France).nes", kRegionAutomatic, 1},
+        {"/roms/Game (Italy).nes", kRegionAutomatic, 1},
+        {"/roms/Game (Spain).nes", kRegionAutomatic, 1},
+        {"/roms/Game (Sweden).nes", kRegionAutomatic, 1},
+        {"/roms/Game (Netherlands).nes", kRegionAutomatic, 1},
+        {"/roms/Game (Scandinavia).nes", kRegionAutomatic, 1},
+        {"/roms/Game (UK).nes", kRegionAutomatic, 1},
+        {"/roms/Game (USA, Europe).nes", kRegionAutomatic, 0},
+        {"/roms/Game (Japan, Europe).nes", kRegionAutomatic, 0},
+        {"/roms/Game (World).nes", kRegionAutomatic, 0},
+        {"/roms/Game (USA).nes", kRegionAutomatic, 0},
+        {"/roms/Game (Europe).nes", kRegionNtsc, 0},
+        {"/roms/Game (Europe (Beta).nes", kRegionAutomatic, 0},
+        {"/roms/Europe Hits/Game (Japan).nes", kRegionAutomatic, 0},
     };
     for (const Case& k : cases) EXPECT_EQ(RegionForPath(k.path, k.setting), k.region) << k.path;
 }
@@ -173,6 +191,33 @@ TEST_F(RomLoader, RegionIsDecidedFromTheFullPath) {
     rec.host.regionSetting = kRegionNtsc;
     ASSERT_TRUE(Load(path));
     EXPECT_EQ(c->cart.region, 0u);
+}
+
+TEST_F(RomLoader, Nes2TimingMakesTheAutomaticRegionPal) {
+    struct Case {
+        uint8_t timing;
+        int setting;
+        uint32_t region;
+    };
+    const Case cases[] = {
+        {0, kRegionAutomatic, 0}, {1, kRegionAutomatic, 1}, {2, kRegionAutomatic, 0},
+        {3, kRegionAutomatic, 1}, {1, kRegionNtsc, 0},      {0, kRegionPal, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.timing);
+        const std::string path = dir.Path("Game.nes");
+        WriteFile(path, MakeImage({.nes2 = true, .byte12 = k.timing}));
+        rec.host.regionSetting = k.setting;
+        ASSERT_TRUE(Load(path));
+        EXPECT_EQ(c->cart.region, k.region);
+    }
+}
+
+TEST_F(RomLoader, Nes2MapperBeyond255IsNamedInTheError) {
+    const std::string path = dir.Path("Game.nes");
+    WriteFile(path, MakeImage({.mapper = 0x123, .nes2 = true}));
+    EXPECT_FALSE(Load(path));
+    EXPECT_EQ(rec.messages.back(), "Error: Mapper #291 unsupported");
 }
 
 TEST_F(RomLoader, HeadlessLoadPrintsTheMessages) {

@@ -30,6 +30,15 @@ std::vector<uint8_t> MakeImage(const ImageSpec& spec) {
         0,
         0,
         0};
+    if (spec.nes2) {
+        image[7] = static_cast<uint8_t>(image[7] | 0x08);
+        image[8] = static_cast<uint8_t>(((spec.mapper >> 8) & 0x0F) | (spec.submapper << 4));
+        image[9] =
+            static_cast<uint8_t>(((spec.prgBanks >> 8) & 0x0F) | ((spec.chrBanks >> 4) & 0xF0));
+        image[10] = spec.byte10;
+        image[11] = spec.byte11;
+        image[12] = spec.byte12;
+    }
     if (trainer) image.insert(image.end(), 512, 0x7E);
     for (uint32_t piece = 0; piece < spec.prgBanks * 2; ++piece) {
         image.insert(image.end(), 0x2000, static_cast<uint8_t>(piece));

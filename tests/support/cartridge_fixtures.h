@@ -16,6 +16,13 @@ struct ImageSpec {
     uint8_t byte6Flags =
         0;                 // low nibble of header byte 6: mirroring, battery, trainer, four-screen
     uint8_t byte7Low = 0;  // low nibble of header byte 7
+    // NES 2.0: byte 7 gets the $08 mark, byte 8 the mapper's bits 8-11 and the submapper, byte 9
+    // the bank counts' bits 8-11; bytes 10-12 as given (PRG RAM, CHR RAM, timing).
+    bool nes2 = false;
+    uint8_t submapper = 0;
+    uint8_t byte10 = 0;
+    uint8_t byte11 = 0;
+    uint8_t byte12 = 0;
 };
 
 // An iNES image whose every 8 KB PRG piece is filled with its own 8 KB number and every 1 KB
