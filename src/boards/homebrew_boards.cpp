@@ -146,10 +146,16 @@ void WriteGtromFlash(Console& c, uint16_t a, uint8_t v) {
     WriteFlash(c, kHomebrewFlashState, (bank << 15) | (a & 0x7FFF), v);
 }
 
+// The CHR RAM of Action 53 and UNROM 512: what an NES 2.0 header declares, else the 32 KB these
+// boards usually carry.
+uint32_t HomebrewChrRamSize(const Console& c) {
+    return c.cart.nes2 && c.cart.chrRamSize != 0 ? ChrRamSizeFor(c) : kChrRam32k;
+}
+
 }  // namespace
 
 void Action53PowerUp(Console& c) {
-    EnsureChrRam(c, kChrRam32k);
+    EnsureChrRam(c, HomebrewChrRamSize(c));
     // The menu sits in the last 32 KB: the outer bank starts all ones, in 32 KB mode.
     Reg(c, kAction53Select) = 0;
     Reg(c, kAction53Chr) = 0;
@@ -163,7 +169,7 @@ void Action53PowerUp(Console& c) {
 }
 
 void Unrom512PowerUp(Console& c) {
-    if (!c.cart.chr) EnsureChrRam(c, kChrRam32k);
+    if (!c.cart.chr) EnsureChrRam(c, HomebrewChrRamSize(c));
     Reg(c, kHomebrewLatch) = 0;
     Reg(c, kHomebrewFlashState) = 0;
     MapPrg16k(c, 6, LastPrg16k(c));
