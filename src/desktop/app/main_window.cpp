@@ -21,6 +21,7 @@
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "video/display_geometry.h"
+#include "desktop/cheats/cheat_search_window.h"
 #include "desktop/display/display_widget.h"
 
 namespace quil {
@@ -122,6 +123,8 @@ void MainWindow::InstallSessionHooks() {
             },
             Qt::QueuedConnection);
     };
+    // The search window belongs to the game whose RAM it searches.
+    session_.closingGame = [] { CloseCheatSearch(); };
     session_.loaded = [this](const std::string&, bool nsf) {
         ResetMenusWithoutGame();
         UpdateMenuEnabling(true, nsf);
@@ -447,6 +450,7 @@ void MainWindow::Shutdown() {
     session_.slotFilesChanged = nullptr;
     session_.started = nullptr;
     session_.loaded = nullptr;
+    session_.closingGame = nullptr;
     if (!SaveSettings(session_.settings, SettingsFilePath(session_.home()))) {
         ErrorBox("%s", kSaveSettingsFailed);
     }
