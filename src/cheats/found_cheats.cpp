@@ -82,7 +82,7 @@ std::vector<CheatEntry> ParseFoundCheatLines(std::string_view text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line += '\n';  // the pattern wants the line's end, also on a last line without one
         std::vector<WildcardCapture> captures;
-        if (WildcardMatch("^(????)-(??),(*)\n$", line, &captures) != 1 || captures.size() != 3) {
+        if (WildcardMatch("^(?\?\?\?)-(?\?),(*)\n$", line, &captures) != 1 || captures.size() != 3) {
             continue;
         }
         const auto part = [&](const WildcardCapture& c) {

@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -238,7 +240,7 @@ TEST(CheatDialogs, EditingDialogsRefuseBadInputWithTheirMessages) {
     par.accept();
     EXPECT_EQ(par.result(), QDialog::Accepted);
     EXPECT_EQ(par.cheat().kind, kCheatRaw);
-    EXPECT_EQ(FormatCheatCodes(par.result()).codes, "0075-01;0076-02");
+    EXPECT_EQ(FormatCheatCodes(par.cheat()).codes, "0075-01;0076-02");
 
     // Editing keeps the cheat's state and, while it is still offered, its chosen value.
     CheatEntry valued = *ParseCheat("0075-??,Difficulty", "", "01,Easy,03,Hard");

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <mutex>
+#include <unordered_set>
 
 namespace quil {
 
@@ -22,21 +23,24 @@ void CheatTreeModel::Reload() {
 
 void CheatTreeModel::ReloadFoundCheats() {
     beginResetModel();
-    // Every found cheat's leaf goes, then those listed now come back.
+    std::lock_guard lock(list_.mutex);
+    // Leaves of found cheats and of cheats no longer listed go (their entries may be freed, so
+    // they are told by address only), then the found cheats listed now come back.
+    std::unordered_set<const CheatEntry*> kept;
+    for (const auto& e : list_.entries) {
+        if (e->kind != kCheatFound) kept.insert(e.get());
+    }
     std::vector<CheatTreeNode*> stale;
     std::function<void(CheatTreeNode&)> collect = [&](CheatTreeNode& node) {
         for (auto& child : node.children) {
-            if (child->cheat && child->cheat->kind == kCheatFound) stale.push_back(child.get());
+            if (child->cheat && !kept.contains(child->cheat)) stale.push_back(child.get());
             collect(*child);
         }
     };
     collect(tree_.root);
     for (CheatTreeNode* leaf : stale) RemoveCheatItem(tree_, leaf);
-    {
-        std::lock_guard lock(list_.mutex);
-        for (const auto& e : list_.entries) {
-            if (e->kind == kCheatFound) InsertCheatItem(tree_, e.get());
-        }
+    for (const auto& e : list_.entries) {
+        if (e->kind == kCheatFound) InsertCheatItem(tree_, e.get());
     }
     endResetModel();
 }
