@@ -97,6 +97,12 @@ std::vector<CheatEntry> ParseFoundCheatLines(std::string_view text) {
     return found;
 }
 
+bool WriteCheatWorkFile(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
 std::vector<CheatEntry> ReadCheatWorkFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};

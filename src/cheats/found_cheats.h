@@ -33,6 +33,9 @@ std::string FoundCheatLines(CheatList& list);
 // and value read as hexadecimal); other lines are skipped. At most kMaxWorkFileCheats are read.
 inline constexpr size_t kMaxWorkFileCheats = 1024;
 std::vector<CheatEntry> ParseFoundCheatLines(std::string_view text);
+// Writes the work file (truncating it). It only has to outlive a crash of the program, so it is
+// not flushed to disk. False when it could not be written.
+bool WriteCheatWorkFile(const std::filesystem::path& path, std::string_view text);
 // Reads the work file (missing or unreadable: nothing; at most 256 KB are read).
 std::vector<CheatEntry> ReadCheatWorkFile(const std::filesystem::path& path);
 

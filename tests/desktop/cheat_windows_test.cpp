@@ -25,6 +25,8 @@
 #include "desktop/cheats/cheats_dialog.h"
 #include "desktop/cheats/edit_item_dialog.h"
 #include "desktop/qt_test_app.h"
+#include "platform/home_folder.h"
+#include "shell/settings.h"
 #include "support/cartridge_fixtures.h"
 
 namespace quil {
@@ -129,8 +131,13 @@ TEST(CheatSearchWindow, FindsACountingValueAndHoldsItUntilClosed) {
     w.CopySelectedCheats();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "0320-07,Counter\n");
 
+    w.show();
+    w.move(40, 30);
     w.close();
     EXPECT_EQ(FoundCount(rig.list), 0u) << "found cheats end with the window";
+    const auto position = LoadWindowRect(SettingsFilePath(rig.home.root()), "Search");
+    ASSERT_TRUE(position) << "the position is kept for the next window";
+    EXPECT_EQ(position->left, 40);
     EXPECT_EQ(rig.list.entries.size(), 1u) << "other cheats stay";
     EXPECT_EQ(rig.WorkFile(), "(none)");
 }

@@ -25,7 +25,6 @@
 #include "desktop/cheats/cheat_search_models.h"
 #include "desktop/cheats/edit_item_dialog.h"
 #include "desktop/ui_text.h"
-#include "platform/atomic_file.h"
 #include "platform/home_folder.h"
 #include "shell/game_session.h"
 #include "shell/settings.h"
@@ -218,7 +217,7 @@ void CheatSearchWindow::CopySelectedCheats() {
 void CheatSearchWindow::RefreshChanges() {
     if (!host_.list) return;
     changesModel_->Reload(*host_.list);
-    WriteFileAtomically(CheatWorkFilePath(host_.home), FoundCheatLines(*host_.list));
+    WriteCheatWorkFile(CheatWorkFilePath(host_.home), FoundCheatLines(*host_.list));
     emit foundCheatsChanged();
 }
 
