@@ -43,8 +43,8 @@ bool Compares(SearchMode mode, uint8_t now, uint8_t before) {
 
 }  // namespace
 
-void RunSearch(CheatSearch& search, std::span<const uint8_t, kSearchRamSize> ram,
-               SearchMode mode, std::optional<uint32_t> value) {
+void RunSearch(CheatSearch& search, std::span<const uint8_t, kSearchRamSize> ram, SearchMode mode,
+               std::optional<uint32_t> value) {
     search.previous = search.current;
     std::copy(ram.begin(), ram.end(), search.current.begin());
     std::vector<uint16_t> candidates;

@@ -41,7 +41,7 @@ std::optional<uint32_t> ParseSearchValue(std::string_view text);
 // One search: the current snapshot becomes the previous one and ram (2048 bytes, taken now)
 // the current one. Then every address qualifies that holds value (when given) and, unless mode
 // is kAll, was a result before and compares with its previous byte as the mode asks.
-void RunSearch(CheatSearch& search, std::span<const uint8_t, kSearchRamSize> ram,
-               SearchMode mode, std::optional<uint32_t> value);
+void RunSearch(CheatSearch& search, std::span<const uint8_t, kSearchRamSize> ram, SearchMode mode,
+               std::optional<uint32_t> value);
 
 }  // namespace quil

@@ -60,8 +60,9 @@ CheatTreeNode* InsertCheatItem(CheatTree& tree, CheatEntry* cheat,
                                const std::vector<std::string>& path, bool checked) {
     CheatTreeNode* parent = &tree.root;
     for (size_t i = 0; i + 1 < path.size(); ++i) {
-        const auto it = std::find_if(parent->children.begin(), parent->children.end(),
-                                     [&](const auto& c) { return c->group() && c->text == path[i]; });
+        const auto it =
+            std::find_if(parent->children.begin(), parent->children.end(),
+                         [&](const auto& c) { return c->group() && c->text == path[i]; });
         parent = it != parent->children.end() ? it->get() : AddChild(*parent, path[i], nullptr);
     }
     CheatTreeNode* leaf = AddChild(*parent, path.empty() ? std::string() : path.back(), cheat);

@@ -39,7 +39,8 @@ std::optional<uint16_t> ParseFoundCheatAddress(std::string_view text) {
         value = value * 16 + static_cast<uint32_t>(digit);
         if (value > 0xFFFF) return std::nullopt;
     }
-    if (value == 0 && (whole.size() > 4 || whole.find_first_not_of('0') != std::string_view::npos)) {
+    if (value == 0 &&
+        (whole.size() > 4 || whole.find_first_not_of('0') != std::string_view::npos)) {
         return std::nullopt;
     }
     return static_cast<uint16_t>(value);
@@ -82,7 +83,8 @@ std::vector<CheatEntry> ParseFoundCheatLines(std::string_view text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line += '\n';  // the pattern wants the line's end, also on a last line without one
         std::vector<WildcardCapture> captures;
-        if (WildcardMatch("^(?\?\?\?)-(?\?),(*)\n$", line, &captures) != 1 || captures.size() != 3) {
+        if (WildcardMatch("^(?\?\?\?)-(?\?),(*)\n$", line, &captures) != 1 ||
+            captures.size() != 3) {
             continue;
         }
         const auto part = [&](const WildcardCapture& c) {

@@ -139,7 +139,9 @@ TEST(CheatRom, PatchesComeBackAfterAReset) {
 TEST(CheatRom, SearchFindsACounterAndAFoundCheatHoldsIt) {
     RunningGame game("cheat_counter", {});
     ASSERT_TRUE(game.loaded());
-    const auto ram = [&] { return std::span<const uint8_t, kSearchRamSize>(game.console().ram.data(), kSearchRamSize); };
+    const auto ram = [&] {
+        return std::span<const uint8_t, kSearchRamSize>(game.console().ram.data(), kSearchRamSize);
+    };
     CheatSearch search;
     ClearSearch(search);
     game.RunFrames(4);
@@ -156,7 +158,8 @@ TEST(CheatRom, SearchFindsACounterAndAFoundCheatHoldsIt) {
     CheatEntry* held = AppendCheat(game.list(), NewFoundCheat(0x0340, 2, "Counter"));
     game.RunFrames(30);
     EXPECT_EQ(game.Ram(0x0340), 2);
-    EXPECT_EQ(game.console().ppu.state.paletteRam[0] & 0x3F, 0x22) << "the backdrop shows the held value";
+    EXPECT_EQ(game.console().ppu.state.paletteRam[0] & 0x3F, 0x22)
+        << "the backdrop shows the held value";
     RemoveCheat(game.list(), held);
     game.RunFrames(30);
     EXPECT_GT(game.Ram(0x0340), 2) << "free again";

@@ -55,9 +55,9 @@ TEST(CheatSearch, NarrowsTheResultsByComparisonAndValue) {
         SearchMode mode;
         std::vector<uint16_t> expected;
     };
-    for (const Case& t : {Case{SearchMode::kChanged, {0x010, 0x020}},
-                          Case{SearchMode::kIncreased, {0x010}},
-                          Case{SearchMode::kDecreased, {0x020}}}) {
+    for (const Case& t :
+         {Case{SearchMode::kChanged, {0x010, 0x020}}, Case{SearchMode::kIncreased, {0x010}},
+          Case{SearchMode::kDecreased, {0x020}}}) {
         RunSearch(s, ram, SearchMode::kAll, std::nullopt);
         Ram next = ram;
         next[0x010] = 200;
@@ -87,13 +87,12 @@ TEST(CheatSearch, EditItemAcceptsOnlyHexadecimalAddresses) {
         const char* text;
         std::optional<uint16_t> address;
     };
-    for (const Case& t : {Case{"0", 0}, Case{"00", 0}, Case{"0000", 0}, Case{"7FF", 0x7FF},
-                          Case{"7ff", 0x7FF}, Case{"0x0300", 0x300}, Case{" 0X1F ", 0x1F},
-                          Case{"FFFF", 0xFFFF}, Case{"0x0000", std::nullopt},
-                          Case{"00000", std::nullopt}, Case{"zz", std::nullopt},
-                          Case{"10001", std::nullopt}, Case{"10000", std::nullopt},
-                          Case{"7FG", std::nullopt}, Case{"", std::nullopt},
-                          Case{"0x", std::nullopt}}) {
+    for (const Case& t :
+         {Case{"0", 0}, Case{"00", 0}, Case{"0000", 0}, Case{"7FF", 0x7FF}, Case{"7ff", 0x7FF},
+          Case{"0x0300", 0x300}, Case{" 0X1F ", 0x1F}, Case{"FFFF", 0xFFFF},
+          Case{"0x0000", std::nullopt}, Case{"00000", std::nullopt}, Case{"zz", std::nullopt},
+          Case{"10001", std::nullopt}, Case{"10000", std::nullopt}, Case{"7FG", std::nullopt},
+          Case{"", std::nullopt}, Case{"0x", std::nullopt}}) {
         EXPECT_EQ(ParseFoundCheatAddress(t.text), t.address) << '"' << t.text << '"';
     }
     EXPECT_EQ(FoundCheatAddressText(0x7FF), "0x07FF");

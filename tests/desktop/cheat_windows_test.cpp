@@ -277,7 +277,9 @@ std::string TreeText(const QAbstractItemModel& model, const QModelIndex& parent 
         const QModelIndex i = model.index(r, 0, parent);
         const auto state = i.data(Qt::CheckStateRole).value<Qt::CheckState>();
         out += std::string(depth * 2, ' ') +
-               (state == Qt::Checked ? "[x] " : state == Qt::Unchecked ? "[ ] " : "[-] ") +
+               (state == Qt::Checked     ? "[x] "
+                : state == Qt::Unchecked ? "[ ] "
+                                         : "[-] ") +
                i.data().toString().toStdString() + "\n" + TreeText(model, i, depth + 1);
     }
     return out;
@@ -286,7 +288,8 @@ std::string TreeText(const QAbstractItemModel& model, const QModelIndex& parent 
 TEST(CheatDialogs, CheatsTreeSwitchesCheatsAndEditsTheList) {
     test::TestApplication();
     CheatList list;
-    for (const char* line : {"0300-09,Player\\Lives", "0301-FF,Player\\Energy", "SXIOPO,Stage\\1\\Skip"}) {
+    for (const char* line :
+         {"0300-09,Player\\Lives", "0301-FF,Player\\Energy", "SXIOPO,Stage\\1\\Skip"}) {
         AppendCheat(list, *ParseCheat(line, "", ""));
     }
     SetCheatEnabled(list, list.entries[0].get(), true);

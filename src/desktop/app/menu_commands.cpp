@@ -15,9 +15,9 @@
 #include "desktop/app/main_window.h"
 #include "desktop/cheats/cheat_search_window.h"
 #include "desktop/cheats/cheats_dialog.h"
+#include "desktop/dialogs/video_options_dialog.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
-#include "desktop/dialogs/video_options_dialog.h"
 #include "video/bmp_writer.h"
 
 namespace quil {

@@ -182,8 +182,8 @@ CheatExtensionDialog::CheatExtensionDialog(const CheatEntry& cheat, QWidget* par
     if (list_->count() > 0) list_->setCurrentRow(std::max(selected, 0));
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(UiString("quil.cheat.ext.info",
-                                          "The code you selected has the following extensions:")));
+    layout->addWidget(new QLabel(
+        UiString("quil.cheat.ext.info", "The code you selected has the following extensions:")));
     layout->addWidget(list_);
     layout->addWidget(OkCancel(this));
 }

@@ -9,7 +9,8 @@ class QWidget;
 namespace quil {
 
 // An error message that keeps its dialog open: caption and text.
-using CheatErrorFn = std::function<void(QWidget* parent, const QString& caption, const QString& text)>;
+using CheatErrorFn =
+    std::function<void(QWidget* parent, const QString& caption, const QString& text)>;
 // A yes/no question; true for Yes.
 using CheatQuestionFn =
     std::function<bool(QWidget* parent, const QString& caption, const QString& text)>;

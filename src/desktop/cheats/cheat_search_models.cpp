@@ -72,8 +72,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     return ColumnTitle(section);
 }
@@ -120,8 +119,7 @@ QVariant FoundCheatsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant FoundCheatsModel::headerData(int section, Qt::Orientation orientation,
-                                      int role) const {
+QVariant FoundCheatsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     return ColumnTitle(section);
 }

@@ -85,8 +85,8 @@ CheatEntry* CheatsDialog::selectedCheat() const {
 }
 
 void CheatsDialog::SelectCheat(const CheatEntry* cheat) {
-    tree_->setCurrentIndex(model_->IndexOf(FindCheatItem(const_cast<CheatTree&>(model_->tree()),
-                                                         cheat)));
+    tree_->setCurrentIndex(
+        model_->IndexOf(FindCheatItem(const_cast<CheatTree&>(model_->tree()), cheat)));
 }
 
 void CheatsDialog::ShowNotes() {
@@ -121,8 +121,8 @@ void CheatsDialog::EditSelectedCheat() {
 void CheatsDialog::DeleteSelectedCheat() {
     const CheatEntry* cheat = selectedCheat();
     if (!cheat || cheat->kind == kCheatFound) return;
-    if (!ask(this, "Quil", UiString("quil.cheat.confirmremove",
-                                    "Are you sure you wish to remove this code?"))) {
+    if (!ask(this, "Quil",
+             UiString("quil.cheat.confirmremove", "Are you sure you wish to remove this code?"))) {
         return;
     }
     model_->Remove(cheat);
@@ -183,7 +183,8 @@ void OpenCheatsDialog(QWidget* parent, GameSession& session) {
     dialog.openSearch = [&session] { OpenCheatSearch(session); };
     dialog.exec();
     if (!SaveGameCheats(session.cheats(), session.console().cart, session.home())) {
-        ErrorBox("%s", UiText("quil.cheat.savefailed", "Unable to save cheats to Quil.cht").c_str());
+        ErrorBox("%s",
+                 UiText("quil.cheat.savefailed", "Unable to save cheats to Quil.cht").c_str());
     }
 }
 
