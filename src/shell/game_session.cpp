@@ -252,6 +252,7 @@ void GameSession::StopThreads() {
 }
 
 void GameSession::CloseGame() {
+    if (closingGame) closingGame();
     StopThreads();
     Console& c = *console_;
     if (nsfActive_ || nsfPlayer_.loaded) {

@@ -123,6 +123,9 @@ public:
     std::function<void(Console&)> movieStep;
     // Frees the image filters' buffers when a cartridge is released.
     std::function<void()> releaseFilterBuffers;
+    // Runs first when a game closes (also before another is opened), while its cheats are
+    // still listed: the cheat search window closes with the game whose RAM it searched.
+    std::function<void()> closingGame;
 
 private:
     void StartEmulation();

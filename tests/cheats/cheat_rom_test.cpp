@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cheats/cheat_list.h"
+#include "cheats/cheat_search.h"
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/power_up.h"
@@ -133,6 +134,35 @@ TEST(CheatRom, PatchesComeBackAfterAReset) {
     const CartridgeImage& cart = game.console().cart;
     ASSERT_GE(file.size(), 16u + cart.prgSize);
     EXPECT_TRUE(std::equal(cart.prg, cart.prg + cart.prgSize, file.begin() + 16));
+}
+
+TEST(CheatRom, SearchFindsACounterAndAFoundCheatHoldsIt) {
+    RunningGame game("cheat_counter", {});
+    ASSERT_TRUE(game.loaded());
+    const auto ram = [&] {
+        return std::span<const uint8_t, kSearchRamSize>(game.console().ram.data(), kSearchRamSize);
+    };
+    CheatSearch search;
+    ClearSearch(search);
+    game.RunFrames(4);
+    RunSearch(search, ram(), SearchMode::kAll, std::nullopt);
+    for (int i = 0; i < 3; ++i) {
+        game.RunFrames(20);
+        RunSearch(search, ram(), SearchMode::kIncreased, std::nullopt);
+    }
+    ASSERT_FALSE(search.results.empty());
+    EXPECT_EQ(search.results.front(), 0x0340) << "the counter, and nothing that stands still";
+    RunSearch(search, ram(), SearchMode::kNotChanged, game.Ram(0x0340));
+    EXPECT_EQ(search.results, std::vector<uint16_t>{0x0340});
+
+    CheatEntry* held = AppendCheat(game.list(), NewFoundCheat(0x0340, 2, "Counter"));
+    game.RunFrames(30);
+    EXPECT_EQ(game.Ram(0x0340), 2);
+    EXPECT_EQ(game.console().ppu.state.paletteRam[0] & 0x3F, 0x22)
+        << "the backdrop shows the held value";
+    RemoveCheat(game.list(), held);
+    game.RunFrames(30);
+    EXPECT_GT(game.Ram(0x0340), 2) << "free again";
 }
 
 }  // namespace

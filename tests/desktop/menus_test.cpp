@@ -502,8 +502,9 @@ TEST_F(MenuFixture, OpenImageAndContents) {
 
 TEST_F(MenuFixture, LaterCommandsRunTheirHooks) {
     std::vector<int> ran;
-    for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
-                         kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera}) {
+    // Cheats and Cheat Search are the window's own commands; without a game they do nothing.
+    for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdSettings,
+                         kCmdAbout, kCmdInput, kCmdKaillera}) {
         window->SetCommandAction(id, [&ran, id](intptr_t) { ran.push_back(id); });
     }
     for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
@@ -511,9 +512,8 @@ TEST_F(MenuFixture, LaterCommandsRunTheirHooks) {
                          kCmdHomepage, kCmdCheatSearch, kCmdChangeDirectory}) {
         window->HandleCommand(id);
     }
-    EXPECT_EQ(ran,
-              (std::vector<int>{kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
-                                kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera}));
+    EXPECT_EQ(ran, (std::vector<int>{kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop,
+                                     kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera}));
 }
 
 TEST_F(MenuFixture, VideoOptionsDisplayAndPalettePages) {

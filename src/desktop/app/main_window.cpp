@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "desktop/cheats/cheat_search_window.h"
 #include "desktop/display/display_widget.h"
 #include "desktop/input/joysticks.h"
 #include "input/scan_codes.h"
@@ -134,6 +135,8 @@ void MainWindow::InstallSessionHooks() {
             },
             Qt::QueuedConnection);
     };
+    // The search window belongs to the game whose RAM it searches.
+    session_.closingGame = [] { CloseCheatSearch(); };
     session_.loaded = [this](const std::string&, bool nsf) {
         ResetMenusWithoutGame();
         UpdateMenuEnabling(true, nsf);
@@ -459,6 +462,7 @@ void MainWindow::Shutdown() {
     session_.slotFilesChanged = nullptr;
     session_.started = nullptr;
     session_.loaded = nullptr;
+    session_.closingGame = nullptr;
     if (!SaveSettings(session_.SettingsToSave(), SettingsFilePath(session_.home()))) {
         ErrorBox("%s", kSaveSettingsFailed);
     }

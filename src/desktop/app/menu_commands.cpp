@@ -13,6 +13,8 @@
 #include "core/state_requests.h"
 #include "core/state_slots.h"
 #include "desktop/app/main_window.h"
+#include "desktop/cheats/cheat_search_window.h"
+#include "desktop/cheats/cheats_dialog.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/ui_text.h"
 #include "input/movie.h"
@@ -130,7 +132,12 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
             return;
         case kCmdDebugger:
             return;
+        case kCmdCheatSearch:
+            if (session_.gameLoaded() && !session_.nsfPlaying()) OpenCheatSearch(session_);
+            return;
         case kCmdCheats:
+            if (windowed()) OpenCheatsDialog(this, session_);
+            return;
         case kCmdSettings:
             if (!windowed()) return;  // their dialogs open only in a window
             break;
