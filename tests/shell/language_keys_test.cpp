@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +101,25 @@ TEST(TranslatorGuide, ListsEveryKeyWithItsEnglishText) {
     EXPECT_NE(guide.find(TranslatorKeyTable()), std::string::npos)
         << "docs/translating.md must hold this table:\n"
         << TranslatorKeyTable();
+}
+
+// Every key the program looks up is in the table, so that the shipped files and the guide
+// cover it and a translator sees it: the sources are read for the keys they pass to the lookup.
+TEST(LanguageKeyTable, HoldsEveryKeyTheProgramUses) {
+    const std::regex lookup(R"re(Ui(?:String|Text)\(\s*"(quil\.[A-Za-z0-9_.]+)")re");
+    size_t used = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(QUIL_SOURCE_DIR) / "src")) {
+        const auto extension = entry.path().extension();
+        if (extension != ".cpp" && extension != ".h") continue;
+        const std::string text = test::ReadText(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), lookup);
+             it != std::sregex_iterator(); ++it) {
+            ++used;
+            EXPECT_NE(FindLanguageKey((*it)[1].str()), nullptr)
+                << (*it)[1].str() << " in " << entry.path().filename();
+        }
+    }
+    EXPECT_GT(used, 0u);
 }
 
 TEST(MenuTextKeys, NameTheItemsAndPopupsOfTheMenuTable) {
