@@ -7,6 +7,7 @@
 #include "boards/mmc2_mmc4.h"
 #include "boards/mmc3.h"
 #include "boards/mmc5.h"
+#include "boards/namco163.h"
 #include "boards/sunsoft.h"
 #include "boards/vrc2_vrc4.h"
 #include "boards/vrc6.h"
@@ -64,6 +65,8 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Mmc4PowerUp;
         case 11:
             return ColorDreamsPowerUp;
+        case 19:
+            return Namco163PowerUp;
         case 21:
             return Vrc4aPowerUp;
         case 23:
@@ -114,7 +117,7 @@ const char* BoardNameForMapper(uint32_t mapper) {
     static constexpr Entry kNames[] = {
         {0, "NROM"},         {1, "MMC1"},          {2, "UNROM"},         {3, "CNROM"},
         {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
-        {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
+        {10, "MMC4"},        {11, "Color Dreams"}, {19, "Namco 163"},     {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
         {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
         {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
         {71, "Camerica"},
