@@ -40,11 +40,14 @@ struct N163Sound {
     std::array<uint8_t, 8> phaseFraction{};
 };
 
+// Envelope stages of a VRC7 operator.
+enum Vrc7Stage : uint8_t { kVrc7Attack, kVrc7Decay, kVrc7Sustain, kVrc7Release, kVrc7Off };
+
 // One operator of a VRC7 channel.
 struct Vrc7Operator {
-    uint32_t phase = 0;   // one wave cycle = 2^32
+    uint32_t phase = 0;      // one wave cycle = 2^32
     int32_t envelope = 127;  // attenuation in 0.375 dB steps, 127 = silent
-    uint8_t stage = 0;       // Vrc7Stage
+    uint8_t stage = kVrc7Off;
     uint32_t egCounter = 0;  // 16.16 envelope ticks
 };
 

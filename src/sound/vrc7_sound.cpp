@@ -19,7 +19,8 @@ namespace quil {
 
 namespace {
 
-enum Vrc7Stage : uint8_t { kAttack, kDecay, kSustain, kRelease, kOff };
+constexpr uint8_t kAttack = kVrc7Attack, kDecay = kVrc7Decay, kSustain = kVrc7Sustain,
+                  kRelease = kVrc7Release, kOff = kVrc7Off;
 
 constexpr double kChipRate = 3579545.0 / 72.0;  // 49716 Hz
 constexpr int kSilent = 127;                     // envelope attenuation steps
