@@ -22,7 +22,7 @@ enum ExpansionChip : uint8_t {
 // MMC5: two pulse channels like the console's (no sweep) and an 8-bit PCM level.
 struct Mmc5Sound {
     std::array<PulseChannel, 2> pulse{};
-    uint8_t status = 0;  // last $5015 write: bits 0-1 enable the pulses
+    uint8_t status = 0;   // last $5015 write: bits 0-1 enable the pulses
     uint8_t pcmMode = 0;  // $5010
     uint8_t pcm = 0x80;   // $5011 level; $80 is the centre
     // Levels written since the last block: a program that streams samples through $5011
@@ -35,7 +35,7 @@ struct Mmc5Sound {
 // wavetables; the phases live in that RAM too, their fractions here.
 struct N163Sound {
     std::array<uint8_t, 128> ram{};
-    uint8_t address = 0;  // bit 7 = auto-increment
+    uint8_t address = 0;   // bit 7 = auto-increment
     uint8_t disabled = 0;  // the board's sound-disable bit
     std::array<uint8_t, 8> phaseFraction{};
 };
@@ -52,7 +52,7 @@ struct Vrc7Operator {
 };
 
 struct Vrc7Channel {
-    std::array<Vrc7Operator, 2> op{};  // modulator, carrier
+    std::array<Vrc7Operator, 2> op{};   // modulator, carrier
     std::array<int32_t, 2> feedback{};  // the modulator's last two outputs
     uint8_t keyOn = 0;
 };
@@ -72,10 +72,10 @@ struct Sunsoft5bSound {
     std::array<uint8_t, 16> regs{};
     uint8_t address = 0;
     std::array<uint32_t, 3> tonePhase{};  // one square cycle = 2^32
-    uint32_t noiseShift = 1;  // 17-bit
-    uint32_t noisePhase = 0;  // 16.16 noise steps
-    uint32_t envelopePhase = 0;  // 16.16 envelope steps
-    uint8_t envelopeStep = 0;  // 0-31
+    uint32_t noiseShift = 1;              // 17-bit
+    uint32_t noisePhase = 0;              // 16.16 noise steps
+    uint32_t envelopePhase = 0;           // 16.16 envelope steps
+    uint8_t envelopeStep = 0;             // 0-31
     uint8_t envelopeAttack = 0;
     uint8_t envelopeHolding = 0;
 };

@@ -44,27 +44,35 @@ void RenderN163Sound(N163Sound& s, int16_t* out, int count, float clock) {
         const uint32_t frequency = r[0] | (r[2] << 8) | ((r[4] & 3u) << 16);
         const uint32_t length = 256 - (r[4] & 0xFCu);
         const uint32_t start = r[6];
-        // Phase with eight more fraction bits than the RAM keeps.
-        const uint64_t wrap = static_cast<uint64_t>(length) << 24;
-        uint64_t phase = ((static_cast<uint64_t>(r[1] | (r[3] << 8) | (r[5] << 16)) << 8) |
-                          s.phaseFraction[ch]) %
-                         wrap;
-        const uint64_t increment = static_cast<uint64_t>(frequency * updates * 256.0);
+        // The position in the wave with 23 fraction bits (seven more than the RAM keeps).
+        const uint32_t wrap = length << 23;
+        const uint32_t ramPhase = r[1] | (r[3] << 8) | (r[5] << 16);
+        uint32_t phase = static_cast<uint32_t>(
+            ((static_cast<uint64_t>(ramPhase) << 7) | (s.phaseFraction[ch] & 0x7F)) % wrap);
+        const uint32_t increment =
+            static_cast<uint32_t>(static_cast<uint64_t>(frequency * updates * 128.0) % wrap);
         if (volume != 0) {
+            // The wave as this block plays it: (sample - 8) x volume per position.
+            std::array<int16_t, 256> level;
+            for (uint32_t k = 0; k < length; ++k) {
+                const uint32_t at = (start + k) & 0xFF;
+                level[k] = static_cast<int16_t>((((ram[at >> 1] >> ((at & 1) * 4)) & 15) - 8) *
+                                                volume);
+            }
             for (int i = 0; i < n; ++i) {
-                const uint32_t at = (static_cast<uint32_t>(phase >> 24) + start) & 0xFF;
-                const int sample = (ram[at >> 1] >> ((at & 1) * 4)) & 15;
-                sum[i] += (sample - 8) * volume;
+                sum[i] += level[phase >> 23];
                 phase += increment;
-                if (phase >= wrap) phase %= wrap;
+                if (phase >= wrap) phase -= wrap;
             }
         } else {
-            phase = (phase + increment * static_cast<uint64_t>(n)) % wrap;
+            phase = static_cast<uint32_t>(
+                (phase + static_cast<uint64_t>(increment) * static_cast<uint64_t>(n)) % wrap);
         }
-        r[1] = static_cast<uint8_t>(phase >> 8);
-        r[3] = static_cast<uint8_t>(phase >> 16);
-        r[5] = static_cast<uint8_t>(phase >> 24);
-        s.phaseFraction[ch] = static_cast<uint8_t>(phase);
+        const uint32_t kept = phase >> 7;
+        r[1] = static_cast<uint8_t>(kept);
+        r[3] = static_cast<uint8_t>(kept >> 8);
+        r[5] = static_cast<uint8_t>(kept >> 16);
+        s.phaseFraction[ch] = static_cast<uint8_t>(phase & 0x7F);
     }
     // (sample - 8) x volume spans -120..105 per channel: the average over the active channels,
     // at half that scale.

@@ -127,54 +127,69 @@ void Render5bSound(Sunsoft5bSound& s, int16_t* out, int count, float clock) {
             s.tonePhase[ch] = phase;
         }
     }
-    // Channels with noise or the envelope: one pass that also advances both generators.
-    bool anyShared = false;
+    // Channels with noise or the envelope: one pass that also advances both generators, on
+    // local copies (the generators' state is written back once).
+    struct Shared {
+        bool envelope, tone, noise;
+        int half;  // half the fixed level
+        uint32_t increment, phase;
+    };
+    std::array<Shared, 3> voices{};
+    int voiceCount = 0;
     for (int ch = 0; ch < 3; ++ch) {
         const uint8_t v = s.regs[8 + ch];
         const bool noiseOn = !((mixer >> (ch + 3)) & 1);
-        if ((v & 0x10) || ((v & 15) && noiseOn)) anyShared = true;
-    }
-    if (!anyShared) return;
-    std::array<uint32_t, 3> increment{};
-    std::array<bool, 3> shared{}, toneOn{}, noiseOn{};
-    for (int ch = 0; ch < 3; ++ch) {
-        const uint8_t v = s.regs[8 + ch];
-        toneOn[ch] = !((mixer >> ch) & 1);
-        noiseOn[ch] = !((mixer >> (ch + 3)) & 1);
-        shared[ch] = (v & 0x10) || ((v & 15) && noiseOn[ch]);
+        if (!((v & 0x10) || ((v & 15) && noiseOn))) continue;
         const uint32_t period = s.regs[ch * 2] | ((s.regs[ch * 2 + 1] & 15) << 8);
         const double frequency = static_cast<double>(clock) / (32.0 * (period ? period : 1));
-        increment[ch] = frequency < 20000.0
-                            ? static_cast<uint32_t>(frequency / kOutputRate * 4294967296.0)
-                            : 0;
-        if (frequency >= 20000.0) toneOn[ch] = false;  // heard as its middle level below
+        // A tone above hearing is heard as its middle level: left out like a disabled tone.
+        const bool toneOn = !((mixer >> ch) & 1) && frequency < 20000.0;
+        voices[voiceCount++] = {
+            (v & 0x10) != 0, toneOn, noiseOn, levels[(v & 15) ? (v & 15) * 2 + 1 : 0] / 2,
+            toneOn ? static_cast<uint32_t>(frequency / kOutputRate * 4294967296.0) : 0,
+            s.tonePhase[ch]};
     }
+    if (voiceCount == 0) return;
+    // Generators already moved above for the block are left alone here.
+    const uint32_t envelopeRun = envelopeUsed ? envelopeSteps : 0;
+    const uint32_t noiseRun = noiseUsed ? noiseSteps : 0;
+    uint32_t envelopePhase = s.envelopePhase, noisePhase = s.noisePhase;
+    uint32_t noiseShift = s.noiseShift;
+    int envelopeHalf = levels[EnvelopeLevel(s)] / 2;
     for (int i = 0; i < count; ++i) {
-        if (envelopeUsed) {
-            s.envelopePhase += envelopeSteps;
-            while (s.envelopePhase >= 0x10000) {
-                s.envelopePhase -= 0x10000;
+        envelopePhase += envelopeRun;
+        if (envelopePhase >= 0x10000) {
+            for (uint32_t k = std::min<uint32_t>(envelopePhase >> 16, 64); k > 0; --k) {
                 StepEnvelope(s);
             }
+            envelopePhase &= 0xFFFF;
+            envelopeHalf = levels[EnvelopeLevel(s)] / 2;
         }
-        if (noiseUsed) {
-            s.noisePhase += noiseSteps;
-            while (s.noisePhase >= 0x10000) {
-                s.noisePhase -= 0x10000;
-                const uint32_t bit = (s.noiseShift ^ (s.noiseShift >> 3)) & 1;
-                s.noiseShift = (s.noiseShift >> 1) | (bit << 16);
-            }
+        noisePhase += noiseRun;
+        while (noisePhase >= 0x10000) {
+            noisePhase -= 0x10000;
+            const uint32_t bit = (noiseShift ^ (noiseShift >> 3)) & 1;
+            noiseShift = (noiseShift >> 1) | (bit << 16);
         }
-        const int envelope = levels[EnvelopeLevel(s)];
-        for (int ch = 0; ch < 3; ++ch) {
-            if (!shared[ch]) continue;
-            const uint8_t v = s.regs[8 + ch];
-            const int level = (v & 0x10) ? envelope : levels[(v & 15) ? (v & 15) * 2 + 1 : 0];
-            const bool tone = !toneOn[ch] || s.tonePhase[ch] < 0x80000000u;
-            const bool noise = !noiseOn[ch] || (s.noiseShift & 1);
-            out[i] = static_cast<int16_t>(out[i] + ((tone && noise) ? level / 2 : -level / 2));
-            s.tonePhase[ch] += increment[ch];
+        int sum = 0;
+        for (int k = 0; k < voiceCount; ++k) {
+            Shared& v = voices[k];
+            const int half = v.envelope ? envelopeHalf : v.half;
+            const bool tone = !v.tone || v.phase < 0x80000000u;
+            const bool noise = !v.noise || (noiseShift & 1);
+            sum += (tone && noise) ? half : -half;
+            v.phase += v.increment;
         }
+        out[i] = static_cast<int16_t>(out[i] + sum);
+    }
+    s.envelopePhase = envelopePhase;
+    s.noisePhase = noisePhase;
+    s.noiseShift = noiseShift;
+    int k = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint8_t v = s.regs[8 + ch];
+        const bool noiseOn = !((mixer >> (ch + 3)) & 1);
+        if ((v & 0x10) || ((v & 15) && noiseOn)) s.tonePhase[ch] = voices[k++].phase;
     }
 }
 

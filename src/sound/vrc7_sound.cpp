@@ -32,15 +32,34 @@ constexpr int kMaxAttenuation = 13 * 256;
 // A carrier at full level peaks at this many mix units (a console pulse peaks at 15), so the
 // six channels together stay inside the mix.
 constexpr int kChannelPeak = 21;
+// Samples between envelope steps (about 2.8 kHz).
+constexpr int kEnvelopeRun = 16;
+
+// Whole-cycle sine tables in the log domain: entry i of 1024 is the attenuation of sin(i) in
+// units, with bit 15 set for the negative half; the half-wave table silences that half. The
+// exponent table turns an attenuation back into a level (4096 at 0, 0 from kMaxAttenuation on).
+constexpr uint16_t kNegative = 0x8000;
+// Large enough for any table entry (at most kMaxAttenuation) plus an attenuation (limited to
+// kMaxAttenuation), so the lookup needs no limit check.
+constexpr int kExpSize = 8192;
 
 struct Tables {
-    std::array<uint16_t, 256> logSin{};  // quarter sine, attenuation units
-    std::array<uint16_t, 256> exp{};     // 4096 x 2^(-i / 256)
+    std::array<uint16_t, 1024> sine{};
+    std::array<uint16_t, 1024> halfSine{};
+    std::array<int16_t, kExpSize> exp{};
     Tables() {
-        for (int i = 0; i < 256; ++i) {
-            const double s = std::sin((i + 0.5) * std::numbers::pi / 512.0);
-            logSin[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
-            exp[i] = static_cast<uint16_t>(std::lround(4096.0 * std::pow(2.0, -i / 256.0)));
+        for (int i = 0; i < 1024; ++i) {
+            int quarter = i & 255;
+            if (i & 256) quarter = 255 - quarter;
+            const double v = std::sin((quarter + 0.5) * std::numbers::pi / 512.0);
+            const auto log = static_cast<uint16_t>(std::lround(-std::log2(v) * 256.0));
+            const bool negative = i & 512;
+            sine[i] = static_cast<uint16_t>(log | (negative ? kNegative : 0));
+            halfSine[i] = negative ? static_cast<uint16_t>(kMaxAttenuation) : log;
+        }
+        for (int a = 0; a < kMaxAttenuation; ++a) {
+            exp[a] = static_cast<int16_t>(
+                std::lround(4096.0 * std::pow(2.0, -(a & 255) / 256.0)) >> (a >> 8));
         }
     }
 };
@@ -57,24 +76,19 @@ constexpr std::array<double, 16> kKeyScale = {0.0,   18.0,  24.0,  27.75, 30.0, 
 // Frequency multiples x 2, by the patch's MULT field.
 constexpr std::array<int, 16> kMultiple = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 
-// One sine sample: phase index of 1024 per cycle, attenuation in units. halfWave drops the
-// negative half.
-inline int OperatorOutput(const Tables& t, uint32_t index, int attenuation, bool halfWave) {
-    const bool negative = index & 512;
-    if (negative && halfWave) return 0;
-    uint32_t quarter = index & 255;
-    if (index & 256) quarter = 255 - quarter;
-    const int a = t.logSin[quarter] + attenuation;
-    if (a >= kMaxAttenuation) return 0;
-    const int v = t.exp[a & 255] >> (a >> 8);
-    return negative ? -v : v;
+// One sample of an operator: wave is one of the sine tables, index its phase (1024 a cycle).
+inline int OperatorOutput(const Tables& t, const uint16_t* wave, uint32_t index, int attenuation) {
+    const uint16_t entry = wave[index & 1023];
+    const int v = t.exp[(entry & 0x7FFF) + attenuation];
+    return (entry & kNegative) ? -v : v;
 }
 
 // Envelope ticks per output sample (16.16) for an effective rate 0-63.
 uint32_t EnvelopeIncrement(int rate, bool attack) {
     if (rate <= 0) return 0;
     rate = std::min(rate, 63);
-    const double perChipSample = (4 + (rate & 3)) / 4.0 * std::pow(2.0, (rate >> 2) - (attack ? 13 : 14));
+    const double perChipSample =
+        std::ldexp((4 + (rate & 3)) / 4.0, (rate >> 2) - (attack ? 13 : 14));
     return static_cast<uint32_t>(perChipSample * kChipRate / kOutputRate * 65536.0);
 }
 
@@ -99,7 +113,7 @@ OperatorSetup Setup(const Vrc7Sound& s, int ch, int which, double vibrato) {
     const bool sustainOn = s.regs[0x20 + ch] & 0x20;
     const uint8_t flags = patch[which];
     OperatorSetup o;
-    const double base = fnum * kChipRate * std::pow(2.0, block - 1) / 262144.0;
+    const double base = std::ldexp(fnum * kChipRate, block - 1) / 262144.0;
     const double hz = base * kMultiple[flags & 15] / 2.0 * ((flags & 0x40) ? vibrato : 1.0);
     o.phaseIncrement = static_cast<uint32_t>(std::min(hz / kOutputRate, 0.5) * 4294967296.0);
     o.tremolo = flags & 0x80;
@@ -214,26 +228,53 @@ void RenderVrc7Sound(Vrc7Sound& s, int16_t* out, int count) {
         Vrc7Operator& mod = c.op[0];
         Vrc7Operator& car = c.op[1];
         if (car.stage == kOff) continue;
-        const OperatorSetup m = Setup(s, ch, 0, vibrato);
-        const OperatorSetup k = Setup(s, ch, 1, vibrato);
+        OperatorSetup m = Setup(s, ch, 0, vibrato);
+        OperatorSetup k = Setup(s, ch, 1, vibrato);
         const int modBase = m.baseAttenuation + (m.tremolo ? tremolo : 0);
         const int carBase = k.baseAttenuation + (k.tremolo ? tremolo : 0);
         const int feedback = PatchOf(s, ch)[3] & 7;
-        for (int i = 0; i < count; ++i) {
+        const int fbShift = 9 - feedback;
+        const int fbMask = feedback ? ~0 : 0;
+        const uint16_t* modWave = m.halfWave ? t.halfSine.data() : t.sine.data();
+        const uint16_t* carWave = k.halfWave ? t.halfSine.data() : t.sine.data();
+        // Envelopes move once per run of kEnvelopeRun samples, by that many samples' worth.
+        for (auto& inc : m.egIncrement) inc = inc == 0xFFFFFFFFu ? inc : inc * kEnvelopeRun;
+        for (auto& inc : k.egIncrement) inc = inc == 0xFFFFFFFFu ? inc : inc * kEnvelopeRun;
+        uint32_t modPhase = mod.phase, carPhase = car.phase;
+        int fb0 = c.feedback[0], fb1 = c.feedback[1];
+        for (int i = 0; i < count; i += kEnvelopeRun) {
             StepEnvelope(mod, m);
             StepEnvelope(car, k);
-            const int fb = feedback ? (c.feedback[0] + c.feedback[1]) >> (9 - feedback) : 0;
-            const int modOut = OperatorOutput(t, (mod.phase >> 22) + fb,
-                                              modBase + mod.envelope * kEnvelopeUnit, m.halfWave);
-            c.feedback[1] = c.feedback[0];
-            c.feedback[0] = modOut;
-            const int carOut =
-                OperatorOutput(t, (car.phase >> 22) + (modOut >> 1),
-                               carBase + car.envelope * kEnvelopeUnit, k.halfWave);
-            out[i] = static_cast<int16_t>(out[i] + ((carOut * kChannelPeak) >> 12));
-            mod.phase += m.phaseIncrement;
-            car.phase += k.phaseIncrement;
+            const int modAttenuation =
+                std::min(modBase + mod.envelope * kEnvelopeUnit, kMaxAttenuation);
+            const int carAttenuation =
+                std::min(carBase + car.envelope * kEnvelopeUnit, kMaxAttenuation);
+            const int end = std::min(count, i + kEnvelopeRun);
+            if (modAttenuation >= kMaxAttenuation && fb0 == 0 && fb1 == 0) {
+                // A silent modulator: the carrier alone.
+                for (int j = i; j < end; ++j) {
+                    const int carOut = OperatorOutput(t, carWave, carPhase >> 22, carAttenuation);
+                    out[j] = static_cast<int16_t>(out[j] + ((carOut * kChannelPeak) >> 12));
+                    modPhase += m.phaseIncrement;
+                    carPhase += k.phaseIncrement;
+                }
+                continue;
+            }
+            for (int j = i; j < end; ++j) {
+                const int fb = ((fb0 + fb1) >> fbShift) & fbMask;
+                const int modOut = OperatorOutput(t, modWave, (modPhase >> 22) + fb, modAttenuation);
+                fb1 = fb0;
+                fb0 = modOut;
+                const int carOut =
+                    OperatorOutput(t, carWave, (carPhase >> 22) + (modOut >> 1), carAttenuation);
+                out[j] = static_cast<int16_t>(out[j] + ((carOut * kChannelPeak) >> 12));
+                modPhase += m.phaseIncrement;
+                carPhase += k.phaseIncrement;
+            }
         }
+        mod.phase = modPhase;
+        car.phase = carPhase;
+        c.feedback = {fb0, fb1};
     }
 }
 

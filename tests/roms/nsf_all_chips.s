@@ -92,7 +92,7 @@ play:
     rts
 
 vrc7_patch:
-    .byte $21, $21, $3F, $00, $F0, $F0, $0F, $0F
+    .byte $21, $21, $3F, $00, $00, $F0, $0F, $0F
 n163_wave:
     .byte $FF, $FF, $FF, $FF, $00, $00, $00, $00
 n163_channel:

@@ -94,18 +94,21 @@ TEST(ExpansionTones, Vrc7BuiltInAndCustomPatchesHaveTheirSpectra) {
     // The custom patch with a silent modulator is a plain sine at F-number 290, block 4.
     const double a440 = 290 * (3579545.0 / 72) * 8 / 262144;
     EXPECT_NEAR(sine.Frequency(), a440, 1.0);
-    EXPECT_LT(sine.Magnitude(2 * a440), 0.03 * sine.Magnitude(a440));
-    EXPECT_LT(sine.Magnitude(3 * a440), 0.03 * sine.Magnitude(a440));
+    EXPECT_LT(sine.Magnitude(2 * a440), 0.01 * sine.Magnitude(a440));
+    EXPECT_LT(sine.Magnitude(3 * a440), 0.01 * sine.Magnitude(a440));
+    EXPECT_LT(sine.Min(), -20 * 256);
     EXPECT_NEAR(sine.Peak(), 21 * 256, 256);
     EXPECT_NEAR(Decibels(apu, sine), -0.1, 0.5);
     // Carrier multiple 2: one octave up.
     EXPECT_NEAR(octave.Frequency(), 2 * a440, 2.0);
-    // Built-in organ: the modulator at three times the pitch puts partials at 1, 2, 4 and 5
-    // times the note and none at 1.5 times.
+    // Built-in organ: a half-wave carrier (never below zero) modulated at three times the pitch:
+    // strong partials at whole multiples of the note and none between them.
     const double fundamental = organ.Magnitude(a440);
-    EXPECT_GT(organ.Magnitude(2 * a440), 0.1 * fundamental);
-    EXPECT_GT(organ.Magnitude(4 * a440), 0.05 * fundamental);
-    EXPECT_LT(organ.Magnitude(1.5 * a440), 0.02 * fundamental);
+    EXPECT_NEAR(organ.Frequency(), a440, 2.0);
+    EXPECT_GE(organ.Min(), 0);
+    EXPECT_GT(organ.Magnitude(2 * a440), 0.2 * fundamental);
+    EXPECT_LT(organ.Magnitude(1.5 * a440), 0.01 * fundamental);
+    EXPECT_LT(organ.Magnitude(2.5 * a440), 0.01 * fundamental);
     for (int pause : {1, 3, 5}) EXPECT_LT(p[pause].Peak(), 256) << pause;
 }
 
