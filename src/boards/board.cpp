@@ -117,10 +117,10 @@ const char* BoardNameForMapper(uint32_t mapper) {
     static constexpr Entry kNames[] = {
         {0, "NROM"},         {1, "MMC1"},          {2, "UNROM"},         {3, "CNROM"},
         {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
-        {10, "MMC4"},        {11, "Color Dreams"}, {19, "Namco 163"},     {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
+        {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
         {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
         {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
-        {71, "Camerica"},
+        {71, "Camerica"},    {19, "Namco 163"},
     };
     for (const Entry& e : kNames) {
         if (e.mapper == mapper) return e.name;

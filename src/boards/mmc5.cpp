@@ -134,7 +134,8 @@ void StoreMmc5Sound(Console& c) {
         r[kMmc5SoundPulses + 4 * k] = static_cast<uint8_t>(regs);
         r[kMmc5SoundPulses + 4 * k + 1] = static_cast<uint8_t>(regs >> 16);
         r[kMmc5SoundPulses + 4 * k + 2] = static_cast<uint8_t>(regs >> 24);
-        r[kMmc5SoundPulses + 4 * k + 3] = static_cast<uint8_t>(std::clamp(s.pulse[k].length, 0, 255));
+        r[kMmc5SoundPulses + 4 * k + 3] =
+            static_cast<uint8_t>(std::clamp(s.pulse[k].length, 0, 255));
     }
     r[kMmc5SoundStatus] = s.status;
     r[kMmc5SoundPcmMode] = s.pcmMode;

@@ -225,7 +225,8 @@ void RenderExpansion(Apu& apu, int16_t* extra, int count, uint8_t expansion, flo
         const int gain =
             volumes ? __atomic_load_n(&(*volumes)[index], __ATOMIC_RELAXED) : int16_t{256};
         for (int i = 0; i < count; ++i) {
-            extra[i] = static_cast<int16_t>(std::clamp(extra[i] + ((chip[i] * gain) >> 8), -32768, 32767));
+            extra[i] =
+                static_cast<int16_t>(std::clamp(extra[i] + ((chip[i] * gain) >> 8), -32768, 32767));
         }
     };
     auto clear = [&] { std::memset(chip.data(), 0, sizeof(int16_t) * static_cast<size_t>(count)); };
@@ -272,7 +273,8 @@ void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool ster
     if (expansion & kExpansionVrc6) RenderVrc6(apu.vrc6, ch[kVrc6].data(), count, clock);
     std::array<int16_t, kMaxBlock> extra;
     std::memset(extra.data(), 0, sizeof(int16_t) * static_cast<size_t>(count));
-    if (expansion & ~kExpansionVrc6) RenderExpansion(apu, extra.data(), count, expansion, clock, volumes);
+    if (expansion & ~kExpansionVrc6)
+        RenderExpansion(apu, extra.data(), count, expansion, clock, volumes);
 
     if (volumes) {
         // The mixer changes gains from the user-interface thread while blocks are rendered:

@@ -56,8 +56,8 @@ void RenderN163Sound(N163Sound& s, int16_t* out, int count, float clock) {
             std::array<int16_t, 256> level;
             for (uint32_t k = 0; k < length; ++k) {
                 const uint32_t at = (start + k) & 0xFF;
-                level[k] = static_cast<int16_t>((((ram[at >> 1] >> ((at & 1) * 4)) & 15) - 8) *
-                                                volume);
+                level[k] =
+                    static_cast<int16_t>((((ram[at >> 1] >> ((at & 1) * 4)) & 15) - 8) * volume);
             }
             for (int i = 0; i < n; ++i) {
                 sum[i] += level[phase >> 23];

@@ -20,7 +20,8 @@ struct LevelTable {
     std::array<int16_t, 32> level{};
     LevelTable() {
         for (int e = 1; e < 32; ++e) {
-            level[e] = static_cast<int16_t>(std::lround(60.0 * std::pow(10.0, (e - 31) * 1.5 / 20.0)));
+            level[e] =
+                static_cast<int16_t>(std::lround(60.0 * std::pow(10.0, (e - 31) * 1.5 / 20.0)));
         }
     }
 };
@@ -87,8 +88,7 @@ void Render5bSound(Sunsoft5bSound& s, int16_t* out, int count, float clock) {
     const uint8_t mixer = s.regs[7];
     const bool envelopeUsed = (s.regs[8] | s.regs[9] | s.regs[10]) & 0x10;
     const bool noiseUsed = (mixer & 0x38) != 0x38;
-    const uint32_t envelopeSteps =
-        StepsPerSample(s.regs[11] | (s.regs[12] << 8), 16.0f, clock);
+    const uint32_t envelopeSteps = StepsPerSample(s.regs[11] | (s.regs[12] << 8), 16.0f, clock);
     const uint32_t noiseSteps = StepsPerSample(s.regs[6] & 31, 32.0f, clock);
     // Envelope and noise run whether heard or not; a block of a silent generator moves at once.
     if (!envelopeUsed) {
@@ -145,7 +145,10 @@ void Render5bSound(Sunsoft5bSound& s, int16_t* out, int count, float clock) {
         // A tone above hearing is heard as its middle level: left out like a disabled tone.
         const bool toneOn = !((mixer >> ch) & 1) && frequency < 20000.0;
         voices[voiceCount++] = {
-            (v & 0x10) != 0, toneOn, noiseOn, levels[(v & 15) ? (v & 15) * 2 + 1 : 0] / 2,
+            (v & 0x10) != 0,
+            toneOn,
+            noiseOn,
+            levels[(v & 15) ? (v & 15) * 2 + 1 : 0] / 2,
             toneOn ? static_cast<uint32_t>(frequency / kOutputRate * 4294967296.0) : 0,
             s.tonePhase[ch]};
     }

@@ -23,11 +23,11 @@ constexpr uint8_t kAttack = kVrc7Attack, kDecay = kVrc7Decay, kSustain = kVrc7Su
                   kRelease = kVrc7Release, kOff = kVrc7Off;
 
 constexpr double kChipRate = 3579545.0 / 72.0;  // 49716 Hz
-constexpr int kSilent = 127;                     // envelope attenuation steps
+constexpr int kSilent = 127;                    // envelope attenuation steps
 // Attenuation units: 256 per halving of the amplitude (6.02 dB), so one unit is 0.0235 dB.
-constexpr int kEnvelopeUnit = 16;   // 0.375 dB
-constexpr int kLevelUnit = 32;      // 0.75 dB
-constexpr int kVolumeUnit = 128;    // 3 dB
+constexpr int kEnvelopeUnit = 16;  // 0.375 dB
+constexpr int kLevelUnit = 32;     // 0.75 dB
+constexpr int kVolumeUnit = 128;   // 3 dB
 constexpr int kMaxAttenuation = 13 * 256;
 // A carrier at full level peaks at this many mix units (a console pulse peaks at 15), so the
 // six channels together stay inside the mix.
@@ -58,8 +58,8 @@ struct Tables {
             halfSine[i] = negative ? static_cast<uint16_t>(kMaxAttenuation) : log;
         }
         for (int a = 0; a < kMaxAttenuation; ++a) {
-            exp[a] = static_cast<int16_t>(
-                std::lround(4096.0 * std::pow(2.0, -(a & 255) / 256.0)) >> (a >> 8));
+            exp[a] = static_cast<int16_t>(std::lround(4096.0 * std::pow(2.0, -(a & 255) / 256.0)) >>
+                                          (a >> 8));
         }
     }
 };
@@ -70,11 +70,11 @@ const Tables& Table() {
 }
 
 // Key-scale attenuation in dB at 6 dB per octave, by the top four F-number bits (block 7).
-constexpr std::array<double, 16> kKeyScale = {0.0,   18.0,  24.0,  27.75, 30.0,  32.25,
-                                              33.75, 35.25, 36.0,  37.5,  38.25, 39.0,
-                                              39.75, 40.5,  41.25, 42.0};
+constexpr std::array<double, 16> kKeyScale = {0.0,  18.0, 24.0,  27.75, 30.0,  32.25, 33.75, 35.25,
+                                              36.0, 37.5, 38.25, 39.0,  39.75, 40.5,  41.25, 42.0};
 // Frequency multiples x 2, by the patch's MULT field.
-constexpr std::array<int, 16> kMultiple = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+constexpr std::array<int, 16> kMultiple = {1,  2,  4,  6,  8,  10, 12, 14,
+                                           16, 18, 20, 20, 24, 24, 30, 30};
 
 // One sample of an operator: wave is one of the sine tables, index its phase (1024 a cycle).
 inline int OperatorOutput(const Tables& t, const uint16_t* wave, uint32_t index, int attenuation) {
@@ -262,7 +262,8 @@ void RenderVrc7Sound(Vrc7Sound& s, int16_t* out, int count) {
             }
             for (int j = i; j < end; ++j) {
                 const int fb = ((fb0 + fb1) >> fbShift) & fbMask;
-                const int modOut = OperatorOutput(t, modWave, (modPhase >> 22) + fb, modAttenuation);
+                const int modOut =
+                    OperatorOutput(t, modWave, (modPhase >> 22) + fb, modAttenuation);
                 fb1 = fb0;
                 fb0 = modOut;
                 const int carOut =

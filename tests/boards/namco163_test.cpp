@@ -1,6 +1,8 @@
 // The Namco 163 board (mapper 19): PRG and CHR banking as the CPU and the pattern pages see it,
 // the nametable RAM chosen in place of CHR ROM, the 15-bit interrupt counter, the sound RAM
 // ports and the sound RAM kept with the battery.
+#include "boards/namco163.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "boards/board_test_support.h"
-#include "boards/namco163.h"
 #include "core/battery_ram.h"
 #include "core/bus.h"
 #include "core/rom_loader.h"
@@ -142,8 +143,9 @@ TEST(Namco163, BatteryFileKeepsTheSoundRamAfterTheSaveRam) {
     TempDir dir;
     auto open = [&](Console& c) {
         const std::string path = dir.Path("Namco.nes");
-        WriteFile(path, MakeImage({.mapper = kMapper, .prgBanks = 8, .chrBanks = 16,
-                                   .byte6Flags = 0x02}));
+        WriteFile(
+            path,
+            MakeImage({.mapper = kMapper, .prgBanks = 8, .chrBanks = 16, .byte6Flags = 0x02}));
         c.saveFolder = dir.Path("saves");
         RomLoadHost host;
         host.applyIps = false;

@@ -25,8 +25,8 @@ constexpr int kSamplesPerFrame = 735;
 std::map<int, Tone> RecordPhases(const std::string& rom, const std::vector<int>& lengths) {
     const std::string wav = testing::TempDir() + rom + ".wav";
     const int frames = std::accumulate(lengths.begin(), lengths.end(), 0) + 5;
-    const RunResult r = RunQuilRun("--frames " + std::to_string(frames) + " --wav '" + wav +
-                                   "' '" + TestRomPath(rom) + "'");
+    const RunResult r = RunQuilRun("--frames " + std::to_string(frames) + " --wav '" + wav + "' '" +
+                                   TestRomPath(rom) + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::vector<int16_t> samples = ReadWavSamples(wav);
     std::map<int, Tone> phases;
@@ -55,8 +55,8 @@ TEST(ExpansionTones, Mmc5PulsesMatchTheConsolePulseAndPcmIsTwiceTheDmcRange) {
     EXPECT_NEAR(Decibels(apu, p[2]), 0.0, 0.1);
     // Pulse 2: 220 Hz, duty 25 %: the high quarter plays negative.
     EXPECT_NEAR(p[4].Frequency(), kClock / (16 * 508), 1.0);
-    const auto low = std::count_if(p[4].samples.begin(), p[4].samples.end(),
-                                   [](int16_t s) { return s < 0; });
+    const auto low =
+        std::count_if(p[4].samples.begin(), p[4].samples.end(), [](int16_t s) { return s < 0; });
     EXPECT_NEAR(double(low) / p[4].samples.size(), 0.25, 0.01);
     // PCM: $C0 and $40 in turn are 64 steps either side of the centre.
     EXPECT_EQ(p[6].Max(), 64 * 256);
@@ -113,7 +113,8 @@ TEST(ExpansionTones, Vrc7BuiltInAndCustomPatchesHaveTheirSpectra) {
 }
 
 TEST(ExpansionTones, Sunsoft5bSquaresNoiseAndEnvelope) {
-    std::map<int, Tone> p = RecordPhases("sunsoft5b_tones.nes", {60, 30, 60, 30, 60, 30, 60, 30, 60, 30});
+    std::map<int, Tone> p =
+        RecordPhases("sunsoft5b_tones.nes", {60, 30, 60, 30, 60, 30, 60, 30, 60, 30});
     ASSERT_EQ(p.size(), 10u);
     const Tone& apu = p[0];
     // clock / (32 x period)
@@ -144,10 +145,8 @@ TEST(ExpansionTones, NsfWithEveryChipSoundsEachAtItsPitch) {
         const char* chip;
         double hz;
     } notes[] = {
-        {"VRC6", kClock / (16 * 373)},
-        {"VRC7", 290 * (3579545.0 / 72) * 8 / 262144},
-        {"MMC5", kClock / (16 * 203)},
-        {"N163", 5801 * kClock / (15.0 * 65536 * 16)},
+        {"VRC6", kClock / (16 * 373)}, {"VRC7", 290 * (3579545.0 / 72) * 8 / 262144},
+        {"MMC5", kClock / (16 * 203)}, {"N163", 5801 * kClock / (15.0 * 65536 * 16)},
         {"5B", kClock / (32 * 73)},
     };
     for (const auto& n : notes) {

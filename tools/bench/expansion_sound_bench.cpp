@@ -64,9 +64,10 @@ void StartExpansionChips(Console& c) {
     }
     // VRC7: six channels keyed on, each with a different built-in patch.
     for (int ch = 0; ch < 6; ++ch) {
-        const uint8_t writes[][2] = {{static_cast<uint8_t>(0x30 + ch), static_cast<uint8_t>((ch + 2) << 4)},
-                                     {static_cast<uint8_t>(0x10 + ch), static_cast<uint8_t>(0x80 + ch * 20)},
-                                     {static_cast<uint8_t>(0x20 + ch), 0x18}};
+        const uint8_t writes[][2] = {
+            {static_cast<uint8_t>(0x30 + ch), static_cast<uint8_t>((ch + 2) << 4)},
+            {static_cast<uint8_t>(0x10 + ch), static_cast<uint8_t>(0x80 + ch * 20)},
+            {static_cast<uint8_t>(0x20 + ch), 0x18}};
         for (const auto& w : writes) {
             WriteVrc7Address(apu, w[0]);
             WriteVrc7Data(apu, w[1]);
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--chips") && i + 1 < argc) {
             all = std::strcmp(argv[++i], "none") != 0;
         } else {
-            std::fprintf(stderr, "usage: quil-bench-expansion_sound [--frames N] [--chips all|none]\n");
+            std::fprintf(stderr,
+                         "usage: quil-bench-expansion_sound [--frames N] [--chips all|none]\n");
             return 2;
         }
     }
@@ -116,7 +118,8 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %d frames, %.2f us per frame (checksum %lld)\n", all ? "all chips" : "no chips",
-                frames, seconds * 1e6 / frames, static_cast<long long>(sum));
+    std::printf("%s: %d frames, %.2f us per frame (checksum %lld)\n",
+                all ? "all chips" : "no chips", frames, seconds * 1e6 / frames,
+                static_cast<long long>(sum));
     return 0;
 }
