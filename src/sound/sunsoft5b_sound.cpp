@@ -5,6 +5,7 @@
 //
 // The squares are rendered around zero (the chip's output is one-sided; the hardware's
 // coupling removes the offset, and so does leaving it out here, which keeps the headroom).
+#include <algorithm>
 #include <cmath>
 
 #include "sound/apu_tables.h"

@@ -4,6 +4,7 @@
 // pulse at full volume swings 15 x 256 either side of zero.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
