@@ -110,7 +110,10 @@ TEST(ExpansionTones, Vrc7BuiltInAndCustomPatchesHaveTheirSpectra) {
     EXPECT_GT(organ.Magnitude(2 * a440), 0.2 * fundamental);
     EXPECT_LT(organ.Magnitude(1.5 * a440), 0.01 * fundamental);
     EXPECT_LT(organ.Magnitude(2.5 * a440), 0.01 * fundamental);
-    for (int pause : {1, 3, 5}) EXPECT_LT(p[pause].Peak(), 256) << pause;
+    // Keyed off, the custom patch (release 15) falls silent at once; the organ (release 7)
+    // rings on into its pause.
+    EXPECT_GT(p[3].Peak(), 256);
+    for (int pause : {1, 5, 7}) EXPECT_EQ(p[pause].Peak(), 0) << pause;
 }
 
 TEST(ExpansionTones, Sunsoft5bSquaresNoiseAndEnvelope) {
