@@ -217,38 +217,33 @@ int16_t Saturate(int32_t v) {
     return static_cast<int16_t>(std::clamp(v, -32768, 32767));
 }
 
-// Adds the chips other than the VRC6 that are present, each with its gain, into extra.
-void RenderExpansion(Apu& apu, int16_t* extra, int count, uint8_t expansion, float clock,
+// Adds the chips other than the VRC6 that are present, each with its gain, into extra. A chip
+// at unity gain renders straight into it.
+void RenderExpansion(Apu& apu, int32_t* extra, int count, uint8_t expansion, float clock,
                      const ChannelVolumes* volumes) {
-    std::array<int16_t, kMaxBlock> chip;
-    auto add = [&](int index) {
+    std::array<int32_t, kMaxBlock> chip;
+    auto render = [&](int index, auto&& renderChip) {
         const int gain =
             volumes ? __atomic_load_n(&(*volumes)[index], __ATOMIC_RELAXED) : int16_t{256};
-        for (int i = 0; i < count; ++i) {
-            extra[i] =
-                static_cast<int16_t>(std::clamp(extra[i] + ((chip[i] * gain) >> 8), -32768, 32767));
+        if (gain == 256) {
+            renderChip(extra);
+            return;
         }
+        std::memset(chip.data(), 0, sizeof(int32_t) * static_cast<size_t>(count));
+        renderChip(chip.data());
+        for (int i = 0; i < count; ++i) extra[i] += (chip[i] * gain) >> 8;
     };
-    auto clear = [&] { std::memset(chip.data(), 0, sizeof(int16_t) * static_cast<size_t>(count)); };
     if (expansion & kExpansionMmc5) {
-        clear();
-        RenderMmc5Sound(apu.mmc5, chip.data(), count, clock);
-        add(kMmc5);
+        render(kMmc5, [&](int32_t* out) { RenderMmc5Sound(apu.mmc5, out, count, clock); });
     }
     if (expansion & kExpansionN163) {
-        clear();
-        RenderN163Sound(apu.n163, chip.data(), count, clock);
-        add(kN163);
+        render(kN163, [&](int32_t* out) { RenderN163Sound(apu.n163, out, count, clock); });
     }
     if (expansion & kExpansionVrc7) {
-        clear();
-        RenderVrc7Sound(apu.vrc7, chip.data(), count);
-        add(kVrc7);
+        render(kVrc7, [&](int32_t* out) { RenderVrc7Sound(apu.vrc7, out, count); });
     }
     if (expansion & kExpansion5b) {
-        clear();
-        Render5bSound(apu.sunsoft5b, chip.data(), count, clock);
-        add(k5b);
+        render(k5b, [&](int32_t* out) { Render5bSound(apu.sunsoft5b, out, count, clock); });
     }
 }
 
@@ -271,8 +266,8 @@ void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool ster
     RenderDmc(c, ch[kDmc].data(), count);
     ApplyDacQueue(apu, ch[kDmc].data(), count, isPal);
     if (expansion & kExpansionVrc6) RenderVrc6(apu.vrc6, ch[kVrc6].data(), count, clock);
-    std::array<int16_t, kMaxBlock> extra;
-    std::memset(extra.data(), 0, sizeof(int16_t) * static_cast<size_t>(count));
+    std::array<int32_t, kMaxBlock> extra;
+    std::memset(extra.data(), 0, sizeof(int32_t) * static_cast<size_t>(count));
     if (expansion & ~kExpansionVrc6)
         RenderExpansion(apu, extra.data(), count, expansion, clock, volumes);
 

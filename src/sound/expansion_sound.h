@@ -33,9 +33,9 @@ void Write5bData(Apu& apu, uint8_t value);
 
 // Block renderers: each adds count samples of its chip into out, in the units of the mix
 // (a console pulse at full volume swings -15..15).
-void RenderMmc5Sound(Mmc5Sound& s, int16_t* out, int count, float clock);
-void RenderN163Sound(N163Sound& s, int16_t* out, int count, float clock);
-void RenderVrc7Sound(Vrc7Sound& s, int16_t* out, int count);
-void Render5bSound(Sunsoft5bSound& s, int16_t* out, int count, float clock);
+void RenderMmc5Sound(Mmc5Sound& s, int32_t* out, int count, float clock);
+void RenderN163Sound(N163Sound& s, int32_t* out, int count, float clock);
+void RenderVrc7Sound(Vrc7Sound& s, int32_t* out, int count);
+void Render5bSound(Sunsoft5bSound& s, int32_t* out, int count, float clock);
 
 }  // namespace quil

@@ -71,7 +71,7 @@ void ClockMmc5Sound(Apu& apu) {
     }
 }
 
-void RenderMmc5Sound(Mmc5Sound& s, int16_t* out, int count, float clock) {
+void RenderMmc5Sound(Mmc5Sound& s, int32_t* out, int count, float clock) {
     for (int k = 0; k < 2; ++k) {
         PulseChannel& p = s.pulse[k];
         if (!((s.status >> k) & 1) || p.length < 1) continue;
@@ -80,7 +80,7 @@ void RenderMmc5Sound(Mmc5Sound& s, int16_t* out, int count, float clock) {
         const int level = static_cast<int>(p.volume & 15);
         uint32_t phase = p.phase;
         for (int i = 0; i < count; ++i) {
-            out[i] = static_cast<int16_t>(out[i] + ((phase >> 16) < highSteps ? -level : level));
+            out[i] += ((phase >> 16) < highSteps ? -level : level);
             phase = (phase + increment) % kPhaseModulo;
         }
         p.phase = phase;
@@ -92,13 +92,13 @@ void RenderMmc5Sound(Mmc5Sound& s, int16_t* out, int count, float clock) {
     if (written >= 8 && count > 0) {
         for (int i = 0; i < count; ++i) {
             const uint32_t at = static_cast<uint32_t>(i) * written / static_cast<uint32_t>(count);
-            out[i] = static_cast<int16_t>(out[i] + 128 - s.pcmQueue[at]);
+            out[i] += 128 - s.pcmQueue[at];
         }
         return;
     }
     const int pcm = 128 - s.pcm;
     if (pcm == 0) return;
-    for (int i = 0; i < count; ++i) out[i] = static_cast<int16_t>(out[i] + pcm);
+    for (int i = 0; i < count; ++i) out[i] += pcm;
 }
 
 }  // namespace quil

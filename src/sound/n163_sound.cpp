@@ -30,7 +30,7 @@ uint8_t ReadN163Data(Apu& apu) {
     return value;
 }
 
-void RenderN163Sound(N163Sound& s, int16_t* out, int count, float clock) {
+void RenderN163Sound(N163Sound& s, int32_t* out, int count, float clock) {
     if (s.disabled) return;
     std::array<uint8_t, 128>& ram = s.ram;
     const int active = ((ram[0x7F] >> 4) & 7) + 1;
@@ -59,9 +59,15 @@ void RenderN163Sound(N163Sound& s, int16_t* out, int count, float clock) {
                 level[k] =
                     static_cast<int16_t>((((ram[at >> 1] >> ((at & 1) * 4)) & 15) - 8) * volume);
             }
-            for (int i = 0; i < n; ++i) {
-                sum[i] += level[phase >> 23];
-                phase += increment;
+            // Runs of samples up to the next wrap of the wave need no wrap check.
+            for (int i = 0; i < n;) {
+                const uint32_t toWrap = increment ? (wrap - phase + increment - 1) / increment
+                                                  : static_cast<uint32_t>(n);
+                const int end = static_cast<int>(std::min<uint32_t>(toWrap, n - i)) + i;
+                for (; i < end; ++i) {
+                    sum[i] += level[phase >> 23];
+                    phase += increment;
+                }
                 if (phase >= wrap) phase -= wrap;
             }
         } else {
@@ -77,7 +83,7 @@ void RenderN163Sound(N163Sound& s, int16_t* out, int count, float clock) {
     // (sample - 8) x volume spans -120..105 per channel: the average over the active channels,
     // at half that scale.
     const int32_t scale = 32768 / active;
-    for (int i = 0; i < n; ++i) out[i] = static_cast<int16_t>(out[i] + ((sum[i] * scale) >> 16));
+    for (int i = 0; i < n; ++i) out[i] += ((sum[i] * scale) >> 16);
 }
 
 }  // namespace quil

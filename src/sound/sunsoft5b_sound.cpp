@@ -84,7 +84,7 @@ void Write5bData(Apu& apu, uint8_t value) {
     if (s.address == 13) RestartEnvelope(s);
 }
 
-void Render5bSound(Sunsoft5bSound& s, int16_t* out, int count, float clock) {
+void Render5bSound(Sunsoft5bSound& s, int32_t* out, int count, float clock) {
     const std::array<int16_t, 32>& levels = Levels().level;
     const uint8_t mixer = s.regs[7];
     const bool envelopeUsed = (s.regs[8] | s.regs[9] | s.regs[10]) & 0x10;
@@ -119,17 +119,16 @@ void Render5bSound(Sunsoft5bSound& s, int16_t* out, int count, float clock) {
             const int half = fixedLevel / 2;
             if (toneAudible) {
                 for (int i = 0; i < count; ++i) {
-                    out[i] = static_cast<int16_t>(out[i] + (phase < 0x80000000u ? half : -half));
+                    out[i] += (phase < 0x80000000u ? half : -half);
                     phase += increment;
                 }
             } else if (!toneOn) {
-                for (int i = 0; i < count; ++i) out[i] = static_cast<int16_t>(out[i] + half);
+                for (int i = 0; i < count; ++i) out[i] += half;
             }
             s.tonePhase[ch] = phase;
         }
     }
-    // Channels with noise or the envelope: one pass that also advances both generators, on
-    // local copies (the generators' state is written back once).
+    // Channels with noise or the envelope share the generators, which run first.
     struct Shared {
         bool envelope, tone, noise;
         int half;  // half the fixed level
@@ -154,41 +153,50 @@ void Render5bSound(Sunsoft5bSound& s, int16_t* out, int count, float clock) {
             s.tonePhase[ch]};
     }
     if (voiceCount == 0) return;
-    // Generators already moved above for the block are left alone here.
+    // The generators first, sample by sample: the envelope's half level and the noise bit.
     const uint32_t envelopeRun = envelopeUsed ? envelopeSteps : 0;
     const uint32_t noiseRun = noiseUsed ? noiseSteps : 0;
+    std::array<int16_t, 256> envelopeHalf;
+    std::array<uint8_t, 256> noiseBit;
+    const int n = std::min(count, 256);
     uint32_t envelopePhase = s.envelopePhase, noisePhase = s.noisePhase;
     uint32_t noiseShift = s.noiseShift;
-    int envelopeHalf = levels[EnvelopeLevel(s)] / 2;
-    for (int i = 0; i < count; ++i) {
+    int half = levels[EnvelopeLevel(s)] / 2;
+    for (int i = 0; i < n; ++i) {
         envelopePhase += envelopeRun;
         if (envelopePhase >= 0x10000) {
             for (uint32_t k = std::min<uint32_t>(envelopePhase >> 16, 64); k > 0; --k) {
                 StepEnvelope(s);
             }
             envelopePhase &= 0xFFFF;
-            envelopeHalf = levels[EnvelopeLevel(s)] / 2;
+            half = levels[EnvelopeLevel(s)] / 2;
         }
+        envelopeHalf[i] = static_cast<int16_t>(half);
         noisePhase += noiseRun;
         while (noisePhase >= 0x10000) {
             noisePhase -= 0x10000;
             const uint32_t bit = (noiseShift ^ (noiseShift >> 3)) & 1;
             noiseShift = (noiseShift >> 1) | (bit << 16);
         }
-        int sum = 0;
-        for (int k = 0; k < voiceCount; ++k) {
-            Shared& v = voices[k];
-            const int half = v.envelope ? envelopeHalf : v.half;
-            const bool tone = !v.tone || v.phase < 0x80000000u;
-            const bool noise = !v.noise || (noiseShift & 1);
-            sum += (tone && noise) ? half : -half;
-            v.phase += v.increment;
-        }
-        out[i] = static_cast<int16_t>(out[i] + sum);
+        noiseBit[i] = static_cast<uint8_t>(noiseShift & 1);
     }
     s.envelopePhase = envelopePhase;
     s.noisePhase = noisePhase;
     s.noiseShift = noiseShift;
+    // Then each voice: level from the envelope or fixed, gated by its tone and noise.
+    for (int k = 0; k < voiceCount; ++k) {
+        Shared& v = voices[k];
+        uint32_t phase = v.phase;
+        const uint32_t toneMask = v.tone ? 0x80000000u : 0;  // tone off: always high
+        const uint8_t noiseMask = v.noise ? 1 : 0;           // noise off: always high
+        for (int i = 0; i < n; ++i) {
+            const int h = v.envelope ? envelopeHalf[i] : v.half;
+            const bool high = !(phase & toneMask) && (noiseBit[i] | !noiseMask);
+            out[i] += (high ? h : -h);
+            phase += v.increment;
+        }
+        v.phase = phase;
+    }
     int k = 0;
     for (int ch = 0; ch < 3; ++ch) {
         const uint8_t v = s.regs[8 + ch];

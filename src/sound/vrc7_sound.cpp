@@ -87,8 +87,10 @@ inline int OperatorOutput(const Tables& t, const uint16_t* wave, uint32_t index,
 uint32_t EnvelopeIncrement(int rate, bool attack) {
     if (rate <= 0) return 0;
     rate = std::min(rate, 63);
+    // (4 + rate % 4) / 4 ticks every 2^(14 - rate / 4) chip samples (attack: twice as often).
+    const int shift = (rate >> 2) - (attack ? 13 : 14);
     const double perChipSample =
-        std::ldexp((4 + (rate & 3)) / 4.0, (rate >> 2) - (attack ? 13 : 14));
+        (4 + (rate & 3)) / 4.0 * (shift >= 0 ? double(1 << shift) : 1.0 / double(1 << -shift));
     return static_cast<uint32_t>(perChipSample * kChipRate / kOutputRate * 65536.0);
 }
 
@@ -113,7 +115,7 @@ OperatorSetup Setup(const Vrc7Sound& s, int ch, int which, double vibrato) {
     const bool sustainOn = s.regs[0x20 + ch] & 0x20;
     const uint8_t flags = patch[which];
     OperatorSetup o;
-    const double base = std::ldexp(fnum * kChipRate, block - 1) / 262144.0;
+    const double base = fnum * kChipRate * (1 << block) / 524288.0;  // x 2^(block - 1) / 2^18
     const double hz = base * kMultiple[flags & 15] / 2.0 * ((flags & 0x40) ? vibrato : 1.0);
     o.phaseIncrement = static_cast<uint32_t>(std::min(hz / kOutputRate, 0.5) * 4294967296.0);
     o.tremolo = flags & 0x80;
@@ -213,7 +215,7 @@ void WriteVrc7Data(Apu& apu, uint8_t value) {
     }
 }
 
-void RenderVrc7Sound(Vrc7Sound& s, int16_t* out, int count) {
+void RenderVrc7Sound(Vrc7Sound& s, int32_t* out, int count) {
     const Tables& t = Table();
     // Block-rate tremolo (0 to 4.8 dB, triangle) and vibrato (about +-7 cents, sine).
     const double amPhase = s.lfoAm / 4294967296.0;
@@ -254,7 +256,7 @@ void RenderVrc7Sound(Vrc7Sound& s, int16_t* out, int count) {
                 // A silent modulator: the carrier alone.
                 for (int j = i; j < end; ++j) {
                     const int carOut = OperatorOutput(t, carWave, carPhase >> 22, carAttenuation);
-                    out[j] = static_cast<int16_t>(out[j] + ((carOut * kChannelPeak) >> 12));
+                    out[j] += ((carOut * kChannelPeak) >> 12);
                     modPhase += m.phaseIncrement;
                     carPhase += k.phaseIncrement;
                 }
@@ -268,7 +270,7 @@ void RenderVrc7Sound(Vrc7Sound& s, int16_t* out, int count) {
                 fb0 = modOut;
                 const int carOut =
                     OperatorOutput(t, carWave, (carPhase >> 22) + (modOut >> 1), carAttenuation);
-                out[j] = static_cast<int16_t>(out[j] + ((carOut * kChannelPeak) >> 12));
+                out[j] += ((carOut * kChannelPeak) >> 12);
                 modPhase += m.phaseIncrement;
                 carPhase += k.phaseIncrement;
             }
