@@ -164,6 +164,8 @@ void Namco163PowerUp(Console& c) {
     fields::Clear(c, 0, 28);
     uint8_t* r = c.board.registers.data();
     for (int page = 0; page < 8; ++page) r[kN163Chr + page] = static_cast<uint8_t>(page);
+    r[kN163PrgA000] = 1;  // the first 24 KB in order, as on the other boards
+    r[kN163PrgC000] = 2;
     // The header's arrangement, in register form, so a state load rebuilds the same one.
     const bool vertical = (c.cart.flags >> 8) & 1;
     for (int i = 0; i < 4; ++i) {

@@ -1,7 +1,7 @@
 ; Tones for measuring the MMC5 sound against the console's pulse (mapper 5; at power-up the
 ; board shows the 32 KB of PRG in order). Phases of 60 frames, 30 frames of silence between:
 ;   0 APU pulse 1, 440 Hz    2 MMC5 pulse 1: duty 2, volume 15, period 253 (440 Hz)
-;   4 MMC5 pulse 2: duty 1 (25 %), volume 15, period 507 (220 Hz)
+;   4 MMC5 pulse 2: duty 1, volume 15, period 507 (220 Hz)
 ;   6 MMC5 PCM: $5011 written $C0 and $40 in turn by a loop
 CUSTOM_HEADER = 1
 .include "nes.inc"

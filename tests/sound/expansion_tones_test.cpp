@@ -54,11 +54,11 @@ TEST(ExpansionTones, Mmc5PulsesMatchTheConsolePulseAndPcmIsTwiceTheDmcRange) {
     EXPECT_EQ(p[2].Max(), 15 * 256);
     EXPECT_EQ(p[2].Min(), -15 * 256);
     EXPECT_NEAR(Decibels(apu, p[2]), 0.0, 0.1);
-    // Pulse 2: 220 Hz, duty 25 %: the high quarter plays negative.
+    // Pulse 2: 220 Hz, duty 1 (24 of 32 steps high, as on the console's pulses), inverted.
     EXPECT_NEAR(p[4].Frequency(), kClock / (16 * 508), 1.0);
     const auto low =
         std::count_if(p[4].samples.begin(), p[4].samples.end(), [](int16_t s) { return s < 0; });
-    EXPECT_NEAR(double(low) / p[4].samples.size(), 0.25, 0.01);
+    EXPECT_NEAR(double(low) / p[4].samples.size(), 0.75, 0.01);
     // PCM: $C0 and $40 in turn are 64 steps either side of the centre.
     EXPECT_EQ(p[6].Max(), 64 * 256);
     EXPECT_EQ(p[6].Min(), -64 * 256);
