@@ -23,10 +23,10 @@ uint8_t* NametableRamPage(Console& c, uint32_t n) {
     return c.ppu.state.nametableRam.data() + (n & 1) * k1k;
 }
 
+// The buffer is sized at power-up, before any page points into it (a later resize would move
+// the pixels of CHR RAM pages under their feet).
 uint8_t* RamPixels(Console& c, uint32_t n) {
-    std::vector<uint8_t>& pixels = c.cart.chrRamPixels;
-    if (pixels.size() < kRamPixelsAt + kRamPixelsSize) pixels.resize(kRamPixelsAt + kRamPixelsSize);
-    return pixels.data() + kRamPixelsAt + (n & 1) * 4 * k1k;
+    return c.cart.chrRamPixels.data() + kRamPixelsAt + (n & 1) * 4 * k1k;
 }
 
 // Pattern pages showing nametable RAM, whose pixel form is rebuilt from it once a frame.
@@ -161,6 +161,8 @@ void N163StateFixup(Console& c) {
 }  // namespace
 
 void Namco163PowerUp(Console& c) {
+    std::vector<uint8_t>& pixels = c.cart.chrRamPixels;
+    if (pixels.size() < kRamPixelsAt + kRamPixelsSize) pixels.resize(kRamPixelsAt + kRamPixelsSize);
     fields::Clear(c, 0, 28);
     uint8_t* r = c.board.registers.data();
     for (int page = 0; page < 8; ++page) r[kN163Chr + page] = static_cast<uint8_t>(page);

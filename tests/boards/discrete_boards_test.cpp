@@ -197,9 +197,9 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 }
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
-    const std::vector<uint32_t> built = {0,  1,  2,  3,  4,  5,  7,   8,   9,   10,
-                                         11, 21, 23, 24, 25, 26, 32,  34,  66,  68,
-                                         69, 70, 71, 75, 79, 85, 113, 152, 225, 234};
+    const std::vector<uint32_t> built = {0,  1,  2,  3,  4,  5,   7,   8,   9,  10, 11,
+                                         19, 21, 23, 24, 25, 26,  32,  34,  66, 68, 69,
+                                         70, 71, 75, 79, 85, 113, 152, 225, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -207,20 +207,20 @@ TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     EXPECT_EQ(SelectBoard(70), SelectBoard(152));
 }
 
-TEST(BoardSelection, NamesTheTwentyOneBoards) {
+TEST(BoardSelection, NamesTheTwentyTwoBoards) {
     const std::pair<uint32_t, const char*> names[] = {
         {0, "NROM"},         {1, "MMC1"},          {2, "UNROM"},         {3, "CNROM"},
         {4, "MMC3"},         {5, "MMC5"},          {7, "AOROM"},         {9, "MMC2"},
         {10, "MMC4"},        {11, "Color Dreams"}, {21, "Konami VRC4A"}, {23, "Konami VRC2B"},
         {24, "Konami VRC6"}, {25, "Konami VRC4B"}, {26, "Konami VRC6B"}, {32, "Irem G-101"},
         {34, "Nina-1"},      {66, "GNROM"},        {68, "Sunsoft 4"},    {69, "Sunsoft FME-7"},
-        {71, "Camerica"},
+        {71, "Camerica"},    {19, "Namco 163"},
     };
     int named = 0;
     for (uint32_t m = 0; m < 256; ++m) {
         if (BoardNameForMapper(m)) ++named;
     }
-    EXPECT_EQ(named, 21);
+    EXPECT_EQ(named, 22);
     for (auto [m, name] : names) {
         ASSERT_NE(BoardNameForMapper(m), nullptr) << m;
         EXPECT_STREQ(BoardNameForMapper(m), name);
@@ -280,7 +280,15 @@ TEST(DiscreteBoards, HostileWritesNeverMapOutsideTheImage) {
                                 !cart.chrRam.empty() && raw >= cart.chrRam.data() &&
                                 raw + 1024 <= cart.chrRam.data() + 0x2000 &&
                                 pixels == cart.chrRamPixels.data() + (raw - cart.chrRam.data()) * 4;
-                            ASSERT_TRUE(inRom || inRam) << "page " << k;
+                            // The Namco 163 can show the console's nametable RAM as
+                            // patterns, with its pixel form after the CHR RAM's.
+                            const uint8_t* nametables = c->ppu.state.nametableRam.data();
+                            const bool inNametableRam = mapper == 19 && raw >= nametables &&
+                                                        raw + 1024 <= nametables + 0x800 &&
+                                                        pixels == cart.chrRamPixels.data() +
+                                                                      0x8000 +
+                                                                      (raw - nametables) * 4;
+                            ASSERT_TRUE(inRom || inRam || inNametableRam) << "page " << k;
                         }
                     }
                 }
