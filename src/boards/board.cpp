@@ -14,6 +14,7 @@
 #include "boards/mmc5.h"
 #include "boards/multicart_boards.h"
 #include "boards/namco108.h"
+#include "boards/namco163.h"
 #include "boards/namco_175_340.h"
 #include "boards/rambo1.h"
 #include "boards/sunsoft.h"
@@ -82,6 +83,8 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return BandaiFcgPowerUp;
         case 18:
             return JalecoSs88006PowerUp;
+        case 19:
+            return Namco163PowerUp;
         case 21:
             return Vrc4aPowerUp;
         case 23:
@@ -212,6 +215,7 @@ const char* BoardNameForMapper(uint32_t mapper) {
         {13, "CPROM"},
         {16, "Bandai FCG"},
         {18, "Jaleco SS88006"},
+        {19, "Namco 163"},
         {21, "Konami VRC4A"},
         {23, "Konami VRC2B"},
         {24, "Konami VRC6"},

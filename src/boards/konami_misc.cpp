@@ -6,6 +6,7 @@
 #include "boards/vrc_irq.h"
 #include "cheats/rom_patches.h"
 #include "ppu/ppu.h"
+#include "sound/expansion_sound.h"
 
 namespace quil {
 
@@ -68,6 +69,16 @@ void WriteMapper85(Console& c, uint16_t a, uint8_t v) {
         case 0x9000:
             SwitchPrg(c, [&] { MapPrg8k(c, 6, v); });
             return;
+        case 0x9010:
+            c.board.registers[kMapper85SoundAddress] = v;
+            WriteVrc7Address(c.apu, v);
+            return;
+        case 0x9030: {
+            WriteVrc7Data(c.apu, v);
+            const uint8_t reg = c.board.registers[kMapper85SoundAddress] & 0x3F;
+            c.board.registers[kMapper85SoundRegisters + reg] = v;
+            return;
+        }
         case 0xE000:
             SetMirroringFromCode(c, v);
             return;
@@ -97,6 +108,17 @@ void Mapper85Scanline(Console& c) {
     ClockVrcIrq(c, kMapper85IrqBase);
 }
 
+// After a state load the VRC7's registers come back from the block; notes that were held start
+// again.
+void Mapper85StateFixup(Console& c) {
+    c.apu.vrc7 = Vrc7Sound{};
+    for (int reg = 0; reg < 0x40; ++reg) {
+        WriteVrc7Address(c.apu, static_cast<uint8_t>(reg));
+        WriteVrc7Data(c.apu, c.board.registers[kMapper85SoundRegisters + reg]);
+    }
+    WriteVrc7Address(c.apu, c.board.registers[kMapper85SoundAddress]);
+}
+
 }  // namespace
 
 void Mapper75PowerUp(Console& c) {
@@ -112,8 +134,10 @@ void Mapper75PowerUp(Console& c) {
 void Mapper85PowerUp(Console& c) {
     MapLastPrg32k(c);
     MapFirstChrOrChrRam(c);
-    fields::Clear(c, 0, 12);
+    fields::Clear(c, 0, kMapper85SoundRegisters + 0x40);
+    c.apu.vrc7 = Vrc7Sound{};
     c.board.scanlineHook = Mapper85Scanline;
+    c.board.stateFixup = Mapper85StateFixup;
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteMapper85);
 }
 

@@ -1,4 +1,5 @@
-// The mapper 75 board (Konami VRC1) and the mapper 85 board (Konami VRC7 without its sound).
+// The mapper 75 board (Konami VRC1) and the mapper 85 board (Konami VRC7 with the
+// registers of its FM sound).
 #pragma once
 
 #include "core/console.h"
@@ -14,7 +15,9 @@ inline constexpr int kMapper75Chr0Low = 1;
 inline constexpr int kMapper75Chr1Low = 2;
 
 // BoardRegisters layout of the mapper 85 board: the interrupt counter at 0 (control 0, latch 4,
-// counter 8, all u32).
+// counter 8, all u32), then the VRC7 sound: the selected register (u8) and registers $00-$3F.
 inline constexpr int kMapper85IrqBase = 0;
+inline constexpr int kMapper85SoundAddress = 12;
+inline constexpr int kMapper85SoundRegisters = 16;
 
 }  // namespace quil

@@ -1,10 +1,13 @@
 #include "boards/mmc5.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "boards/board.h"
 #include "boards/mmc5_picture.h"
 #include "core/cpu.h"
+#include "sound/apu.h"
+#include "sound/expansion_sound.h"
 
 // PRG switches on this board are not bracketed for ROM-patch cheats: Game Genie patches stay in
 // the banks they were put into at power-up and do not follow later switches.
@@ -121,6 +124,42 @@ void WritePrgRegister(Console& c, uint16_t address, uint8_t v) {
     }
 }
 
+// The sound registers travel in the register block: the bytes written, and the length counters
+// (refreshed every line), enough to rebuild the channels after a state load.
+void StoreMmc5Sound(Console& c) {
+    uint8_t* r = Regs(c);
+    const Mmc5Sound& s = c.apu.mmc5;
+    for (int k = 0; k < 2; ++k) {
+        const uint32_t regs = s.pulse[k].registers;
+        r[kMmc5SoundPulses + 4 * k] = static_cast<uint8_t>(regs);
+        r[kMmc5SoundPulses + 4 * k + 1] = static_cast<uint8_t>(regs >> 16);
+        r[kMmc5SoundPulses + 4 * k + 2] = static_cast<uint8_t>(regs >> 24);
+        r[kMmc5SoundPulses + 4 * k + 3] =
+            static_cast<uint8_t>(std::clamp(s.pulse[k].length, 0, 255));
+    }
+    r[kMmc5SoundStatus] = s.status;
+    r[kMmc5SoundPcmMode] = s.pcmMode;
+    r[kMmc5SoundPcm] = s.pcm;
+}
+
+void LoadMmc5Sound(Console& c) {
+    const uint8_t* r = Regs(c);
+    Mmc5Sound& s = c.apu.mmc5;
+    s = Mmc5Sound{};
+    for (int k = 0; k < 2; ++k) {
+        PulseChannel& p = s.pulse[k];
+        WritePulseRegister(p, 0, r[kMmc5SoundPulses + 4 * k]);
+        WritePulseRegister(p, 2, r[kMmc5SoundPulses + 4 * k + 1]);
+        WritePulseRegister(p, 3, r[kMmc5SoundPulses + 4 * k + 2]);
+        p.length = r[kMmc5SoundPulses + 4 * k + 3];
+        p.envelopeStart = 0;
+        if (!(p.registers & 0x10)) p.volume = 15;
+    }
+    s.status = r[kMmc5SoundStatus] & 3;
+    s.pcmMode = r[kMmc5SoundPcmMode];
+    s.pcm = r[kMmc5SoundPcm] ? r[kMmc5SoundPcm] : 0x80;  // 0 never reaches the DAC
+}
+
 void WriteRegister(Console& c, uint16_t address, uint8_t v) {
     uint8_t* r = Regs(c);
     if (address >= 0x5113 && address <= 0x5117) {
@@ -147,7 +186,12 @@ void WriteRegister(Console& c, uint16_t address, uint8_t v) {
             r[kMmc5Multiplier] = v;
             break;
         default:
-            Mmc5WritePictureRegister(c, address, v);
+            if (address <= 0x5015) {
+                WriteMmc5Sound(c.apu, address, v);
+                StoreMmc5Sound(c);
+            } else {
+                Mmc5WritePictureRegister(c, address, v);
+            }
             break;
     }
 }
@@ -165,6 +209,8 @@ uint8_t ReadRegister(Console& c, uint16_t address) {
             return static_cast<uint8_t>(product);
         case 0x5206:
             return static_cast<uint8_t>(product >> 8);
+        case 0x5015:
+            return ReadMmc5SoundStatus(c.apu);
         default:
             return 0xFF;
     }
@@ -173,6 +219,7 @@ uint8_t ReadRegister(Console& c, uint16_t address) {
 // Once per scanline before its CPU slice. The compare flag stays set until $5204 is read, so
 // an enabled interrupt is raised again on every following line until then.
 void ClockScanline(Console& c) {
+    StoreMmc5Sound(c);
     uint8_t* r = Regs(c);
     const uint32_t line = c.ppu.state.scanline;
     if (line >= 240) r[kMmc5IrqStatus] |= 0x40;
@@ -229,6 +276,8 @@ void Mmc5PowerUp(Console& c) {
     r[kMmc5PrgA000] = 1;
     r[kMmc5PrgC000] = 2;
     r[kMmc5PrgE000] = static_cast<uint8_t>(cart.prgBanks * 2 - 1);
+    c.apu.mmc5 = Mmc5Sound{};
+    StoreMmc5Sound(c);
 
     Mmc5PowerUpPicture(c);
     c.board.scanlineHook = ClockScanline;
@@ -249,6 +298,7 @@ void Mmc5PowerUp(Console& c) {
 }
 
 void Mmc5StateFixup(Console& c) {
+    LoadMmc5Sound(c);
     uint8_t* r = Regs(c);
     if (HasBoardRam(c)) {
         MapRam(c, 3, r[kMmc5Prg6000]);

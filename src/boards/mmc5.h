@@ -42,5 +42,11 @@ inline constexpr int kMmc5PrgE000 = 36;       // u8, $5117
 inline constexpr int kMmc5NametableMap = 37;
 inline constexpr int kMmc5NametableMapValid = 38;
 inline constexpr uint8_t kMmc5NametableMarker = 0xA5;
+// The sound registers: per pulse $5000, $5002, $5003 and the length counter (4 x u8 each),
+// then $5015, $5010 and $5011.
+inline constexpr int kMmc5SoundPulses = 40;
+inline constexpr int kMmc5SoundStatus = 48;
+inline constexpr int kMmc5SoundPcmMode = 49;
+inline constexpr int kMmc5SoundPcm = 50;
 
 }  // namespace quil

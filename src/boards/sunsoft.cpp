@@ -6,6 +6,7 @@
 #include "cheats/rom_patches.h"
 #include "core/cpu.h"
 #include "ppu/ppu.h"
+#include "sound/expansion_sound.h"
 
 namespace quil {
 
@@ -145,7 +146,24 @@ void WriteFme7(Console& c, uint16_t a, uint8_t v) {
         c.board.registers[kFme7Command] = v & 15;
     } else if (a == 0xA000) {
         WriteFme7Parameter(c, v);
+    } else if (a >= 0xC000 && a < 0xE000) {
+        // The 5B's sound registers (boards without the chip ignore these writes).
+        c.board.registers[kFme7SoundAddress] = v;
+        Write5bAddress(c.apu, v);
+    } else if (a >= 0xE000) {
+        Write5bData(c.apu, v);
+        const uint8_t reg = c.board.registers[kFme7SoundAddress];
+        if (reg < 16) c.board.registers[kFme7SoundRegisters + reg] = v;
     }
+}
+
+// After a state load the 5B's registers come back from the block; its generators restart.
+void Load5bSound(Console& c) {
+    Sunsoft5bSound& s = c.apu.sunsoft5b;
+    s = Sunsoft5bSound{};
+    for (int reg = 0; reg < 16; ++reg) s.regs[reg] = c.board.registers[kFme7SoundRegisters + reg];
+    s.address = c.board.registers[kFme7SoundAddress];
+    s.envelopeAttack = (s.regs[13] >> 2) & 1;
 }
 
 // The counter runs on CPU cycles; it is advanced by one scanline's worth at a time, so the
@@ -162,6 +180,7 @@ void Fme7Scanline(Console& c) {
 
 void Fme7StateFixup(Console& c) {
     MapFme7At6000(c);
+    Load5bSound(c);
 }
 
 }  // namespace
@@ -181,7 +200,8 @@ void Fme7PowerUp(Console& c) {
     MapPrg8k(c, 6, 2);
     MapPrg8k(c, 7, LastPrg8k(c));
     MapFirstChrOrChrRam(c);
-    fields::Clear(c, 0, 14);
+    fields::Clear(c, 0, kFme7SoundRegisters + 16);
+    c.apu.sunsoft5b = Sunsoft5bSound{};
     c.board.scanlineHook = Fme7Scanline;
     c.board.stateFixup = Fme7StateFixup;
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteFme7);

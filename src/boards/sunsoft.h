@@ -1,5 +1,6 @@
 // The Sunsoft boards: Sunsoft 4 (mapper 68, 2 KB CHR pages and nametables from CHR ROM) and
-// FME-7 (mapper 69, command/parameter registers and a CPU-cycle interrupt counter).
+// FME-7 (mapper 69, command/parameter registers and a CPU-cycle interrupt counter, and the sound
+// registers of the Sunsoft 5B, its variant with a sound chip).
 #pragma once
 
 #include "core/console.h"
@@ -22,5 +23,8 @@ inline constexpr int kFme7IrqCounter = 8;  // i32, CPU cycles
 // the 8 KB ROM bank shown.
 inline constexpr int kFme7RomAt6000 = 12;
 inline constexpr int kFme7BankAt6000 = 13;
+// The Sunsoft 5B's sound: the selected register (u8) and the sixteen registers written.
+inline constexpr int kFme7SoundAddress = 14;
+inline constexpr int kFme7SoundRegisters = 16;
 
 }  // namespace quil

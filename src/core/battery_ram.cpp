@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -19,6 +21,7 @@ namespace quil {
 namespace {
 
 constexpr uint32_t kBoardRamKind16k = 2;  // any other kind with board RAM has 32 KB
+constexpr uint32_t kNamco163Mapper = 19;
 
 // The RAM the battery keeps: board RAM when the board has one, else save RAM.
 struct BatteryRam {
@@ -31,6 +34,13 @@ BatteryRam RamOf(Console& c) {
     if (cart.prgIsSaved && cart.prg) return {cart.prg, cart.prgSize};
     if (const uint32_t bytes = BoardRamBytes(cart)) return {cart.boardRam.data(), bytes};
     return {cart.saveRam.data(), static_cast<uint32_t>(cart.saveRam.size())};
+}
+
+// RAM inside a board's chip that the battery keeps too: it follows the cartridge RAM in the file.
+// (The Namco 163 keeps its 128 bytes of sound RAM, which some games use for their saves.)
+std::span<uint8_t> ChipRamOf(Console& c) {
+    if (c.cart.mapper() == kNamco163Mapper) return c.apu.n163.ram;
+    return {};
 }
 
 // Battery files live on disk only for a named game with a save folder set.
@@ -100,12 +110,16 @@ bool LoadBatteryRam(Console& c, int* error) {
         return fail(EINVAL);
     }
     // Read beside the RAM first: a read that fails half-way leaves the RAM as it was.
-    std::vector<uint8_t> bytes(ram.size);
+    const std::span<uint8_t> chipRam = ChipRamOf(c);
+    std::vector<uint8_t> bytes(ram.size + chipRam.size());
     const ssize_t got = ReadUpTo(fd, bytes.data(), bytes.size());
     const int readError = errno;
     ::close(fd);
     if (got < 0) return fail(readError);
-    std::memcpy(ram.data, bytes.data(), static_cast<size_t>(got));
+    const size_t n = static_cast<size_t>(got);
+    std::memcpy(ram.data, bytes.data(), std::min<size_t>(n, ram.size));
+    // A file written before the chip RAM was kept ends with the cartridge RAM.
+    if (n > ram.size) std::memcpy(chipRam.data(), bytes.data() + ram.size, n - ram.size);
     return true;
 }
 
@@ -122,11 +136,11 @@ bool SaveBatteryRam(Console& c, int* error) {
     const BatteryRam ram = RamOf(c);
     // Written to a temporary file and renamed over the old one: a crash or a full disk during
     // the write keeps the previous file instead of leaving a damaged or empty one.
+    std::string bytes(reinterpret_cast<const char*>(ram.data), ram.size);
+    const std::span<uint8_t> chipRam = ChipRamOf(c);
+    bytes.append(reinterpret_cast<const char*>(chipRam.data()), chipRam.size());
     errno = 0;
-    if (WriteFileAtomically(path,
-                            std::string_view(reinterpret_cast<const char*>(ram.data), ram.size))) {
-        return true;
-    }
+    if (WriteFileAtomically(path, bytes)) return true;
     if (error) *error = errno ? errno : EIO;
     return false;
 }

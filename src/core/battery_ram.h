@@ -1,7 +1,8 @@
 // Battery-backed cartridge RAM kept on disk between runs.
 //
 // The battery file ("<romBaseName>.sav" in the save folder) holds the raw bytes of the
-// cartridge's RAM: the board's RAM when it has one, else the 8 KB of save RAM. It is read once per
+// cartridge's RAM: the board's RAM when it has one, else the 8 KB of save RAM, followed on the
+// Namco 163 board by the 128 bytes of its sound chip's RAM. It is read once per
 // power-up and written once when the game is closed. With no save folder set (c.saveFolder
 // empty) nothing is read or written.
 #pragma once

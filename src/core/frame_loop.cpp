@@ -5,6 +5,7 @@
 #include "ppu/ppu.h"
 #include "ppu/renderer.h"
 #include "sound/apu.h"
+#include "sound/expansion_sound.h"
 
 namespace quil {
 
@@ -15,7 +16,7 @@ void EndOfLine(Console& c, FrameLoop& loop) {
     if (loop.sound) {
         const int samples = AudioBlockSamples(c.isPal, line);
         if (samples > 0) {
-            RenderAudioBlock(c, loop.block.data(), samples, c.isPal, loop.stereo, loop.vrc6,
+            RenderAudioBlock(c, loop.block.data(), samples, c.isPal, loop.stereo, loop.expansion,
                              &c.apu.volumes);
             ClockQuarterFrame(c);
             if (line == 65 || line == 195) ClockHalfFrame(c);
@@ -70,8 +71,7 @@ void PrepareFrameLoop(const Console& c, FrameLoop& loop) {
     loop.firstEighthTarget = t.firstEighth;
     loop.restTarget = t.rest;
     loop.splitLine = BoardClocksMidLine(c.cart.mapper());
-    const uint32_t mapper = c.cart.mapper();
-    loop.vrc6 = mapper == 24 || mapper == 26;
+    loop.expansion = ExpansionSoundForMapper(c.cart.mapper());
 }
 
 bool RunScanline(Console& c, FrameLoop& loop) {

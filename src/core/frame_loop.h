@@ -26,7 +26,7 @@ struct FrameLoop {
     // Sound: produced only when enabled and the frame rate is limited.
     bool sound = false;
     bool stereo = false;
-    bool vrc6 = false;
+    uint8_t expansion = 0;  // ExpansionChip bits of the board's sound chips
     AudioSink audio;
     std::array<int16_t, 512> block{};
 

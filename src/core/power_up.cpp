@@ -38,6 +38,7 @@ void PowerUp(Console& c, int mode) {
         cpu.PC = ResetVector(c);
         c.apu.state.status = 0;  // every channel falls silent; the rest survives
     } else {
+        c.apu.n163.ram.fill(0);  // chip RAM: kept by a reset, cleared by a power-up
         if (flags & kFlagBattery) LoadBatteryRam(c);
         cpu.A = cpu.X = cpu.Y = 0;
         cpu.S = 0xFD;

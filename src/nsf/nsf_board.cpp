@@ -7,6 +7,7 @@
 #include "cheats/rom_patches.h"
 #include "core/cartridge.h"
 #include "nsf/nsf_file.h"
+#include "sound/expansion_sound.h"
 
 namespace quil {
 
@@ -37,6 +38,38 @@ void WriteVrc6Sound(Console& c, uint16_t address, uint8_t value) {
     }
     const uint32_t shift = reg * 8;
     *target = (*target & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
+}
+
+// Every chip's registers in $8000-$FFFF: the VRC6's, the VRC7's ($9010/$9030), the Namco 163's
+// address port ($F800-$FFFF) and the Sunsoft 5B's ($C000-$DFFF select, $E000-$FFFF write).
+void WriteExpansionHigh(Console& c, uint16_t address, uint8_t value) {
+    const uint8_t chips = c.board.registers[kNsfRegExpansion];
+    if (chips & kExpansionVrc6) WriteVrc6Sound(c, address, value);
+    if (chips & kExpansionVrc7) {
+        if (address == 0x9010) WriteVrc7Address(c.apu, value);
+        if (address == 0x9030) WriteVrc7Data(c.apu, value);
+    }
+    if ((chips & kExpansionN163) && address >= 0xF800) WriteN163Address(c.apu, value);
+    if (chips & kExpansion5b) {
+        if (address >= 0xC000 && address < 0xE000) Write5bAddress(c.apu, value);
+        if (address >= 0xE000) Write5bData(c.apu, value);
+    }
+}
+
+void WriteMmc5(Console& c, uint16_t address, uint8_t value) {
+    WriteMmc5Sound(c.apu, address, value);
+}
+
+uint8_t ReadMmc5Status(Console& c, uint16_t) {
+    return ReadMmc5SoundStatus(c.apu);
+}
+
+void WriteN163Port(Console& c, uint16_t, uint8_t value) {
+    WriteN163Data(c.apu, value);
+}
+
+uint8_t ReadN163Port(Console& c, uint16_t) {
+    return ReadN163Data(c.apu);
 }
 
 }  // namespace
@@ -100,9 +133,23 @@ void NsfBoardPowerUp(Console& c) {
     }
     InstallWriteHandler(c, 0x5FF8, 0x5FFF, WriteBankSwitch);
 
-    if (c.board.registers[kNsfRegExpansion] & 1) {
-        c.apu.vrc6 = Vrc6Channels{};
-        InstallWriteHandler(c, 0x8000, 0xFFFF, WriteVrc6Sound);
+    // The chips the file uses start silent, each with its registers at its own addresses.
+    const uint8_t chips = c.board.registers[kNsfRegExpansion];
+    c.apu.vrc6 = Vrc6Channels{};
+    c.apu.mmc5 = Mmc5Sound{};
+    c.apu.n163 = N163Sound{};
+    c.apu.vrc7 = Vrc7Sound{};
+    c.apu.sunsoft5b = Sunsoft5bSound{};
+    if (chips & (kExpansionVrc6 | kExpansionVrc7 | kExpansionN163 | kExpansion5b)) {
+        InstallWriteHandler(c, 0x8000, 0xFFFF, WriteExpansionHigh);
+    }
+    if (chips & kExpansionMmc5) {
+        InstallWriteHandler(c, 0x5000, 0x5015, WriteMmc5);
+        InstallReadHandler(c, 0x5015, 0x5015, ReadMmc5Status);
+    }
+    if (chips & kExpansionN163) {
+        InstallWriteHandler(c, 0x4800, 0x4FFF, WriteN163Port);
+        InstallReadHandler(c, 0x4800, 0x4FFF, ReadN163Port);
     }
 }
 

@@ -1,6 +1,7 @@
 // The NSF pseudo-board (mapper 255): a 32 KB window at $8000-$FFFF filled by copying 4 KB banks
 // out of the music image, 8 KB of RAM at $6000-$7FFF, bank switches on $5FF8-$5FFF and, for
-// files that use it, the VRC6 sound registers.
+// files that use them, the registers of the expansion sound chips (VRC6, VRC7, MMC5, Namco 163,
+// Sunsoft 5B) at their addresses.
 //
 // Everything lives in the console: the cartridge image holds the window (its first 32 KB)
 // followed by the music image, and the board registers hold the initial banks and the
@@ -19,7 +20,7 @@ inline constexpr uint32_t kNsfMapper = 255;
 inline constexpr uint32_t kNsfWindowSize = 0x8000;
 
 // Board register layout: bytes 0-7 the initial bank of each 4 KB slot, byte 8 the expansion
-// chips (bit 0 VRC6).
+// chips (the header's byte, ExpansionChip bits).
 inline constexpr int kNsfRegInitialBanks = 0;
 inline constexpr int kNsfRegExpansion = 8;
 
@@ -30,7 +31,7 @@ void InstallNsfCartridge(Console& c, std::vector<uint8_t> image,
                          const std::array<uint8_t, 8>& initialBanks, uint8_t expansion);
 
 // The memory set-up after InstallBusHandlers: CHR RAM, the window in $8000-$FFFF, the initial
-// banks copied in, the bank-switch handlers and the VRC6 registers (cleared).
+// banks copied in, the bank-switch handlers and the expansion chips' registers (cleared).
 void NsfBoardPowerUp(Console& c);
 
 // Copies 4 KB bank `bank` of the music image into window slot `slot` (0-7). A bank that

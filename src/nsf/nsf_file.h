@@ -31,7 +31,7 @@ struct NsfHeader {
     std::array<uint8_t, 8> initialBanks{};
     uint16_t palSpeed = 0;
     uint8_t palNtscFlags = 0;
-    uint8_t expansion = 0;  // bit 0: VRC6 sound
+    uint8_t expansion = 0;  // ExpansionChip bits: VRC6, VRC7, FDS, MMC5, Namco 163, Sunsoft 5B
 
     bool banked() const {
         for (uint8_t b : initialBanks) {
@@ -40,6 +40,8 @@ struct NsfHeader {
         return false;
     }
     bool vrc6() const { return expansion & 1; }
+    // The chips the player synthesises (all but the FDS), as ExpansionChip bits.
+    uint8_t soundChips() const { return expansion & 0x3B; }
 };
 
 enum class NsfError {

@@ -129,7 +129,7 @@ void NsfPlayFrame(Console& c, NsfPlayer& p, FrameLoop& loop) {
     if (!loop.sound) return;
     for (int k = 0; k < 4; ++k) {
         const int samples = AudioBlockSamples(false, kFrameEndLines[k]);
-        RenderAudioBlock(c, loop.block.data(), samples, false, loop.stereo, p.header.vrc6(),
+        RenderAudioBlock(c, loop.block.data(), samples, false, loop.stereo, p.header.soundChips(),
                          &c.apu.volumes);
         ClockQuarterFrame(c);
         if (k == 0 || k == 2) ClockHalfFrame(c);

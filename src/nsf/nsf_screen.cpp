@@ -16,6 +16,17 @@ std::string NsfTimeText(uint32_t seconds) {
     return text;
 }
 
+std::string NsfChipsText(uint8_t expansion) {
+    static constexpr const char* kNames[] = {"VRC6", "VRC7", "FDS", "MMC5", "N163", "5B"};
+    std::string text;
+    for (int bit = 0; bit < 6; ++bit) {
+        if (!((expansion >> bit) & 1)) continue;
+        text += text.empty() ? "Chips: " : " ";
+        text += kNames[bit];
+    }
+    return text;
+}
+
 void DrawNsfScreen(const NsfPlayer& p, const HostSurface& s) {
     FillRect(s, 0, 0, s.width, s.height, 0);
 
@@ -27,6 +38,7 @@ void DrawNsfScreen(const NsfPlayer& p, const HostSurface& s) {
     DrawText(s, 10, 35, std::string_view(h.title).substr(0, 32), kNsfTextColour);
     DrawText(s, 10, 80, std::string_view(h.artist).substr(0, 32), kNsfTextColour);
     DrawText(s, 10, 125, std::string_view(h.copyright).substr(0, 32), kNsfTextColour);
+    DrawText(s, 10, 145, NsfChipsText(h.expansion), kNsfHintColour);
     DrawText(s, 10, 165, NsfSongText(p.currentSong + 1, h.totalSongs), kNsfTextColour);
     DrawText(s, 10, 185, NsfTimeText(NsfElapsedSeconds(p)), kNsfTextColour);
 

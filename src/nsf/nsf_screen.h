@@ -19,6 +19,8 @@ inline constexpr const char* kNsfHintText = "Use directional pad to change song"
 // "Song %02d of %02d" and "%02d:%02d" (minutes and seconds).
 std::string NsfSongText(uint32_t song, uint32_t totalSongs);
 std::string NsfTimeText(uint32_t seconds);
+// "Chips: VRC6 VRC7 FDS MMC5 N163 5B" for the expansion chips a file uses; empty for none.
+std::string NsfChipsText(uint8_t expansion);
 
 // Clears the surface to black and draws the screen for the player's current song and time.
 void DrawNsfScreen(const NsfPlayer& p, const HostSurface& surface);

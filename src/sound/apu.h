@@ -15,11 +15,16 @@ void PowerUpApu(Console& c);
 // The frame loop calls it four times a frame (184, 184, 184, 183 samples NTSC; 220, 220, 220,
 // 222 PAL), each time followed by ClockQuarterFrame, and by ClockHalfFrame after the first and
 // third block. volumes (null: unity, no clipping pass) is read once per block.
-void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool stereo, bool withVrc6,
-                      const ChannelVolumes* volumes);
+// expansion holds the ExpansionChip bits of the chips present; each renders only when set.
+void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool stereo,
+                      uint8_t expansion, const ChannelVolumes* volumes);
 // Envelopes and the triangle's linear counter.
 void ClockQuarterFrame(Console& c);
 // Length counters and sweeps.
 void ClockHalfFrame(Console& c);
+
+// The pulse channel's register write (reg 0-3) and envelope step, shared with the MMC5 pulses.
+void WritePulseRegister(PulseChannel& p, int reg, uint8_t value);
+void ClockPulseEnvelope(PulseChannel& p);
 
 }  // namespace quil

@@ -1,6 +1,7 @@
 // Frame-sequencer steps, applied after each rendered block: envelopes and the triangle's linear
 // counter four times a frame, length counters and sweeps twice a frame.
 #include "sound/apu.h"
+#include "sound/expansion_sound.h"
 
 namespace quil {
 
@@ -40,22 +41,28 @@ void ClockSweep(PulseChannel& p, bool onesComplement) {
 
 }  // namespace
 
+void ClockPulseEnvelope(PulseChannel& p) {
+    if (p.length < 1 || (p.registers & 0x10)) return;
+    if (p.envelopeStart) {
+        p.envelopeStart = 0;
+        p.volume = 15;
+        p.envelopeDivider = p.registers & 15;
+    }
+    ClockEnvelope(p.registers, p.volume, p.envelopeDivider);
+}
+
 void ClockQuarterFrame(Console& c) {
     ApuState& s = c.apu.state;
     for (int k = 0; k < 2; ++k) {
         PulseChannel& p = s.pulse[k];
-        if (!((s.status >> k) & 1) || p.length < 1 || (p.registers & 0x10)) continue;
-        if (p.envelopeStart) {
-            p.envelopeStart = 0;
-            p.volume = 15;
-            p.envelopeDivider = p.registers & 15;
-        }
-        ClockEnvelope(p.registers, p.volume, p.envelopeDivider);
+        if (!((s.status >> k) & 1)) continue;
+        ClockPulseEnvelope(p);
     }
     NoiseChannel& n = s.noise;
     if ((s.status & 0x08) && n.length >= 1 && !(n.registers & 0x10)) {
         ClockEnvelope(n.registers, n.volume, n.envelopeDivider);
     }
+    ClockMmc5Sound(c.apu);  // 240 Hz, whether or not a board has the chip
     TriangleChannel& t = s.triangle;
     const bool control = (t.registers & 0x80) != 0;  // $4008 bit 7 holds the linear counter
     if ((s.status & 0x04) && !control) {

@@ -15,7 +15,13 @@ uint8_t Byte(uint32_t registers, int index) {
     return static_cast<uint8_t>(registers >> (index * 8));
 }
 
-void WritePulse(PulseChannel& p, int reg, uint8_t d) {
+void RestartDmcAddress(DmcChannel& d) {
+    d.address = (d.registers[2] + 768u) * 64u;  // $C000 + $4012 x 64
+}
+
+}  // namespace
+
+void WritePulseRegister(PulseChannel& p, int reg, uint8_t d) {
     SetByte(p.registers, reg, d);
     switch (reg) {
         case 0:
@@ -36,12 +42,6 @@ void WritePulse(PulseChannel& p, int reg, uint8_t d) {
     }
 }
 
-void RestartDmcAddress(DmcChannel& d) {
-    d.address = (d.registers[2] + 768u) * 64u;  // $C000 + $4012 x 64
-}
-
-}  // namespace
-
 void WriteApuRegister(Console& c, uint16_t address, uint8_t value) {
     Apu& apu = c.apu;
     ApuState& s = apu.state;
@@ -50,13 +50,13 @@ void WriteApuRegister(Console& c, uint16_t address, uint8_t value) {
         case 0x4001:
         case 0x4002:
         case 0x4003:
-            WritePulse(s.pulse[0], address & 3, value);
+            WritePulseRegister(s.pulse[0], address & 3, value);
             break;
         case 0x4004:
         case 0x4005:
         case 0x4006:
         case 0x4007:
-            WritePulse(s.pulse[1], address & 3, value);
+            WritePulseRegister(s.pulse[1], address & 3, value);
             break;
         case 0x4008: {
             TriangleChannel& t = s.triangle;

@@ -10,6 +10,7 @@
 #include "core/cpu.h"
 #include "sound/apu.h"
 #include "sound/apu_tables.h"
+#include "sound/expansion_sound.h"
 
 namespace quil {
 
@@ -18,17 +19,11 @@ namespace {
 constexpr int kMaxBlock = 256;
 
 enum ChannelIndex { kPulse1, kPulse2, kTriangle, kNoise, kDmc, kVrc6, kChannelCount };
+// The other expansion chips follow in the gains; their samples are 16 bits wide, as several
+// channels of one chip together pass the 8-bit range.
+enum ExpansionIndex { kMmc5 = kChannelCount, kN163, kVrc7, k5b };
 
 using ChannelBuffers = std::array<std::array<int8_t, kMaxBlock>, kChannelCount>;
-
-// Phase steps (of 32 per wave period) advanced per output sample, in 16.16 fixed point.
-// cyclesPerStep is 16 for pulses (the timer drives a 16-step counter twice over) and 32 for the
-// triangle.
-uint32_t PhaseIncrement(uint32_t period, float cyclesPerStep, float clock) {
-    const float samplesPerWave =
-        static_cast<float>(period + 1) * cyclesPerStep / clock * kOutputRate;
-    return static_cast<uint32_t>(32.0f / samplesPerWave * 65536.0f);
-}
 
 int8_t TowardZero(int8_t v) {
     return static_cast<int8_t>(v > 0 ? v - 1 : (v < 0 ? v + 1 : 0));
@@ -222,10 +217,40 @@ int16_t Saturate(int32_t v) {
     return static_cast<int16_t>(std::clamp(v, -32768, 32767));
 }
 
+// Adds the chips other than the VRC6 that are present, each with its gain, into extra. A chip
+// at unity gain renders straight into it.
+void RenderExpansion(Apu& apu, int32_t* extra, int count, uint8_t expansion, float clock,
+                     const ChannelVolumes* volumes) {
+    std::array<int32_t, kMaxBlock> chip;
+    auto render = [&](int index, auto&& renderChip) {
+        const int gain =
+            volumes ? __atomic_load_n(&(*volumes)[index], __ATOMIC_RELAXED) : int16_t{256};
+        if (gain == 256) {
+            renderChip(extra);
+            return;
+        }
+        std::memset(chip.data(), 0, sizeof(int32_t) * static_cast<size_t>(count));
+        renderChip(chip.data());
+        for (int i = 0; i < count; ++i) extra[i] += (chip[i] * gain) >> 8;
+    };
+    if (expansion & kExpansionMmc5) {
+        render(kMmc5, [&](int32_t* out) { RenderMmc5Sound(apu.mmc5, out, count, clock); });
+    }
+    if (expansion & kExpansionN163) {
+        render(kN163, [&](int32_t* out) { RenderN163Sound(apu.n163, out, count, clock); });
+    }
+    if (expansion & kExpansionVrc7) {
+        render(kVrc7, [&](int32_t* out) { RenderVrc7Sound(apu.vrc7, out, count); });
+    }
+    if (expansion & kExpansion5b) {
+        render(k5b, [&](int32_t* out) { Render5bSound(apu.sunsoft5b, out, count, clock); });
+    }
+}
+
 }  // namespace
 
-void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool stereo, bool withVrc6,
-                      const ChannelVolumes* volumes) {
+void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool stereo,
+                      uint8_t expansion, const ChannelVolumes* volumes) {
     count = std::clamp(count, 0, kMaxBlock);
     Apu& apu = c.apu;
     const float clock = isPal ? kPalClock : kNtscClock;
@@ -240,7 +265,11 @@ void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool ster
     RenderNoise(apu, ch[kNoise].data(), count, clock);
     RenderDmc(c, ch[kDmc].data(), count);
     ApplyDacQueue(apu, ch[kDmc].data(), count, isPal);
-    if (withVrc6) RenderVrc6(apu.vrc6, ch[kVrc6].data(), count, clock);
+    if (expansion & kExpansionVrc6) RenderVrc6(apu.vrc6, ch[kVrc6].data(), count, clock);
+    std::array<int32_t, kMaxBlock> extra;
+    std::memset(extra.data(), 0, sizeof(int32_t) * static_cast<size_t>(count));
+    if (expansion & ~kExpansionVrc6)
+        RenderExpansion(apu, extra.data(), count, expansion, clock, volumes);
 
     if (volumes) {
         // The mixer changes gains from the user-interface thread while blocks are rendered:
@@ -252,14 +281,15 @@ void RenderAudioBlock(Console& c, int16_t* out, int count, bool isPal, bool ster
 
     if (stereo) {
         for (int i = 0; i < count; ++i) {
-            const int common = ch[kTriangle][i] + ch[kNoise][i] + ch[kDmc][i] + ch[kVrc6][i];
+            const int common =
+                ch[kTriangle][i] + ch[kNoise][i] + ch[kDmc][i] + ch[kVrc6][i] + extra[i];
             out[2 * i] = Saturate((ch[kPulse1][i] + common) * 256);
             out[2 * i + 1] = Saturate((ch[kPulse2][i] + common) * 256);
         }
     } else {
         for (int i = 0; i < count; ++i) {
             const int sum = ch[kPulse1][i] + ch[kPulse2][i] + ch[kTriangle][i] + ch[kNoise][i] +
-                            ch[kDmc][i] + ch[kVrc6][i];
+                            ch[kDmc][i] + ch[kVrc6][i] + extra[i];
             out[i] = Saturate(sum * 256);
         }
     }

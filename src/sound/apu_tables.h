@@ -36,3 +36,16 @@ inline constexpr float kSawCyclesPerSample = 40.584f;
 inline constexpr uint32_t kPhaseModulo = 0x200000;  // 32 steps in 5.16 fixed point
 
 }  // namespace quil
+
+namespace quil {
+
+// Phase steps (of 32 per wave period) advanced per output sample, in 16.16 fixed point.
+// cyclesPerStep is 16 for pulses (the timer drives a 16-step counter twice over) and 32 for the
+// triangle.
+inline uint32_t PhaseIncrement(uint32_t period, float cyclesPerStep, float clock) {
+    const float samplesPerWave =
+        static_cast<float>(period + 1) * cyclesPerStep / clock * kOutputRate;
+    return static_cast<uint32_t>(32.0f / samplesPerWave * 65536.0f);
+}
+
+}  // namespace quil

@@ -195,10 +195,10 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     const std::vector<uint32_t> built = {
-        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18,  21,  23,  24,  25,
-        26,  28,  30,  32,  33,  34,  48,  64,  66,  67,  68,  69,  70,  71,  72,  73,  75,  76,
-        77,  78,  79,  80,  82,  85,  86,  87,  88,  89,  92,  93,  94,  95,  97,  111, 113, 118,
-        119, 140, 152, 154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232, 234};
+        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18,  19,  21,  23,  24,
+        25,  26,  28,  30,  32,  33,  34,  48,  64,  66,  67,  68,  69,  70,  71,  72,  73,  75,
+        76,  77,  78,  79,  80,  82,  85,  86,  87,  88,  89,  92,  93,  94,  95,  97,  111, 113,
+        118, 119, 140, 152, 154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -218,6 +218,7 @@ TEST(BoardSelection, NamesTheNamedBoards) {
         {9, "MMC2"},
         {10, "MMC4"},
         {11, "Color Dreams"},
+        {19, "Namco 163"},
         {21, "Konami VRC4A"},
         {23, "Konami VRC2B"},
         {24, "Konami VRC6"},
@@ -309,7 +310,15 @@ TEST(DiscreteBoards, HostileWritesNeverMapOutsideTheImage) {
                                 !cart.chrRam.empty() && raw >= cart.chrRam.data() &&
                                 raw + 1024 <= cart.chrRam.data() + cart.chrRam.size() &&
                                 pixels == cart.chrRamPixels.data() + (raw - cart.chrRam.data()) * 4;
-                            ASSERT_TRUE(inRom || inRam) << "page " << k;
+                            // The Namco 163 can show the console's nametable RAM as
+                            // patterns, with its pixel form after the CHR RAM's.
+                            const uint8_t* nametables = c->ppu.state.nametableRam.data();
+                            const bool inNametableRam = mapper == 19 && raw >= nametables &&
+                                                        raw + 1024 <= nametables + 0x800 &&
+                                                        pixels == cart.chrRamPixels.data() +
+                                                                      0x8000 +
+                                                                      (raw - nametables) * 4;
+                            ASSERT_TRUE(inRom || inRam || inNametableRam) << "page " << k;
                         }
                     }
                 }

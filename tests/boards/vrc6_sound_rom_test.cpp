@@ -16,6 +16,7 @@
 #include "core/power_up.h"
 #include "support/sample_capture.h"
 #include "support/test_consoles.h"
+#include "support/tone_measure.h"
 
 namespace quil {
 namespace {
@@ -25,35 +26,7 @@ constexpr double kNtscClock = 1789772.8;
 using test::Capture;
 
 // One channel (mono, or one side of stereo) of the frames played in one phase of the program.
-struct Phase {
-    std::vector<int16_t> samples;
-    int Peak() const {
-        int peak = 0;
-        for (int16_t s : samples) peak = std::max(peak, std::abs(int{s}));
-        return peak;
-    }
-    int Min() const { return *std::min_element(samples.begin(), samples.end()); }
-    int Max() const { return *std::max_element(samples.begin(), samples.end()); }
-    double Rms() const {
-        double sum = 0;
-        for (int16_t s : samples) sum += double(s) * s;
-        return std::sqrt(sum / samples.size());
-    }
-    // Cycles per second, from upward crossings of the midpoint between lowest and highest level.
-    double Frequency() const {
-        const double mid = (Min() + Max()) / 2.0;
-        int first = -1, last = -1, crossings = 0;
-        for (size_t i = 1; i < samples.size(); ++i) {
-            if (samples[i - 1] < mid && samples[i] >= mid) {
-                if (first < 0) first = static_cast<int>(i);
-                last = static_cast<int>(i);
-                ++crossings;
-            }
-        }
-        if (crossings < 2) return 0;
-        return (crossings - 1) * 44100.0 / (last - first);
-    }
-};
+using Phase = test::Tone;
 
 // Runs the tone program and returns, per phase, the samples of the frames wholly inside it
 // (side 0 = mono or left, 1 = right).
@@ -66,7 +39,7 @@ std::map<int, Phase> PlayTones(bool stereo, int side) {
     PowerUp(*c, kPowerUp);
     FrameLoop loop;
     PrepareFrameLoop(*c, loop);
-    EXPECT_TRUE(loop.vrc6);
+    EXPECT_EQ(loop.expansion, kExpansionVrc6);
     loop.sound = true;
     loop.stereo = stereo;
     Capture capture;

@@ -138,6 +138,28 @@ TEST(NsfScreen, TimeAndSongLines) {
     }
 }
 
+TEST(NsfScreen, ExpansionChipsLine) {
+    struct Case {
+        uint8_t expansion;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0x00, ""},
+        {0x01, "Chips: VRC6"},
+        {0x10, "Chips: N163"},
+        {0x3B, "Chips: VRC6 VRC7 MMC5 N163 5B"},
+        {0xFF, "Chips: VRC6 VRC7 FDS MMC5 N163 5B"},  // the two reserved bits name nothing
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(NsfChipsText(k.expansion), k.line);
+        Buffer b(32);
+        NsfPlayer p = Player("x", 0, 1, 0);
+        p.header.expansion = k.expansion;
+        DrawNsfScreen(p, b.Surface());
+        EXPECT_EQ(ReadText(b, 10, 145, kNsfHintColour), k.line) << int(k.expansion);
+    }
+}
+
 TEST(NsfScreen, LongAndUnprintableTitles) {
     Buffer b(32);
     // 40 characters: only 32 are shown. Bytes outside printable ASCII show as '?'.

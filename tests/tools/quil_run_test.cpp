@@ -11,28 +11,16 @@
 #include <vector>
 
 #include "support/nestest_log.h"
+#include "support/quil_run_process.h"
 #include "support/test_consoles.h"
 
 namespace quil {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using Result = test::RunResult;
 
 Result RunQuil(const std::string& arguments) {
-    const std::string command = std::string("'") + QUIL_RUN_PATH + "' " + arguments + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test::RunQuilRun(arguments);
 }
 
 std::string Quote(const std::string& path) {
