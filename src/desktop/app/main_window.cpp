@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "desktop/audio/audio_graph_window.h"
 #include "desktop/input/joysticks.h"
 #include "input/scan_codes.h"
 #include "platform/home_folder.h"
@@ -450,6 +451,8 @@ void MainWindow::Shutdown() {
     if (!SaveSettings(session_.settings, SettingsFilePath(session_.home()))) {
         ErrorBox("%s", kSaveSettingsFailed);
     }
+    // The graph stops feeding before the sound output goes.
+    delete graph_.data();
     session_.presenter().frameReady = nullptr;
     if (joysticks_) {
         session_.input().pollControllers = nullptr;
