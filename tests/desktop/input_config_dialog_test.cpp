@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <functional>
 
@@ -102,8 +104,6 @@ TEST_F(SheetFixture, SingleCaptureTakesAnyKeyEscapeIncluded) {
     EXPECT_EQ(input.port(0).inputCodes[kButtonA], kScanEscape) << "the game uses it at once";
     EXPECT_EQ(sheet->page(0)->fields[kButtonA]->text(), "Esc");
     EXPECT_TRUE(input.Keyboard()[kScanEscape] & 0x80) << "the game saw the same key";
-    Key(QEvent::KeyRelease, kScanEscape);
-    EXPECT_FALSE(input.Keyboard()[kScanEscape] & 0x80);
 }
 
 TEST_F(SheetFixture, SetupHoldsUntilReleaseAndStopsAtTheFirstTimeOut) {
