@@ -63,7 +63,8 @@ TEST(MixerDialog, ControlsShowAndSetTheGainsAtOnce) {
 TEST(MixerDialog, AMutedChannelIsSilentInTheCapturedSound) {
     test::TestApplication();
     test::TempFolder home;
-    GameSession session(home.path, AudioDevice{});
+    test::PullingDevice device;  // plays as fast as it is fed: nothing holds the game back
+    GameSession session(home.path, device.Hooks());
     ASSERT_TRUE(session.StartSound());
     ASSERT_TRUE(session.OpenFile(test::TestRomPath("beep.nes")));
     MixerDialog mixer(session.console().apu.volumes, nullptr);
@@ -97,6 +98,7 @@ TEST(MixerDialog, AMutedChannelIsSilentInTheCapturedSound) {
         EXPECT_EQ(test::PeakLevel(samples), tc.peak);
     }
     session.CloseGame();
+    session.StopSound();
 }
 
 }  // namespace
