@@ -121,9 +121,8 @@ TEST_F(SheetFixture, SetupHoldsUntilReleaseAndStopsAtTheFirstTimeOut) {
          1},
         {"a held key fills one entry, on release",
          {[&] { Key(QEvent::KeyPress, 0x2C); },  // Z
-          [&] { now += 20000; },                // held through the time-out
-          [&] { Key(QEvent::KeyRelease, 0x2C); },
-          [&] { now += 40000; }},
+          [&] { now += 20000; },                 // held through the time-out
+          [&] { Key(QEvent::KeyRelease, 0x2C); }, [&] { now += 40000; }},
          0x2C,
          2},
     };
@@ -192,10 +191,10 @@ TEST(KeyNames, KeysAreNamedByTheLayout) {
         const char* layout;
         const char* name;
     } cases[] = {
-        {0x1E, "us", "A"},       {kScanLeft, "us", "Left"},   {0x39, "us", "Space"},
-        {0x1C, "us", "Return"},  {0x36, "us", "Right Shift"}, {0x1D, "us", "Ctrl"},
-        {0x3B, "us", "F1"},      {0x4B, "us", "Num Left"},    {0x2C, "us", "Z"},
-        {0x2C, "de", "Y"},       {0x15, "de", "Z"},           {0x10, "fr", "A"},
+        {0x1E, "us", "A"},      {kScanLeft, "us", "Left"},   {0x39, "us", "Space"},
+        {0x1C, "us", "Return"}, {0x36, "us", "Right Shift"}, {0x1D, "us", "Ctrl"},
+        {0x3B, "us", "F1"},     {0x4B, "us", "Num Left"},    {0x2C, "us", "Z"},
+        {0x2C, "de", "Y"},      {0x15, "de", "Z"},           {0x10, "fr", "A"},
     };
     for (const auto& tc : cases) {
         EXPECT_EQ(KeyNameInLayout(tc.scan, tc.layout), tc.name)

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "desktop/audio/audio_graph_window.h"
+#include "desktop/display/display_widget.h"
 #include "desktop/input/joysticks.h"
 #include "input/scan_codes.h"
 #include "platform/home_folder.h"
@@ -22,7 +23,6 @@
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "video/display_geometry.h"
-#include "desktop/display/display_widget.h"
 
 namespace quil {
 namespace {

@@ -13,12 +13,12 @@
 #include "core/state_requests.h"
 #include "core/state_slots.h"
 #include "desktop/app/main_window.h"
-#include "shell/menu_table.h"
-#include "shell/messages.h"
 #include "desktop/audio/audio_graph_window.h"
 #include "desktop/audio/mixer_dialog.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/input/input_config_dialog.h"
+#include "shell/menu_table.h"
+#include "shell/messages.h"
 #include "video/bmp_writer.h"
 
 namespace quil {

@@ -66,7 +66,8 @@ void AudioGraphWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.setPen(kGridColour);
-    for (int y = 32; y < kAudioGraphHeight; y += 32) painter.drawLine(0, y, kAudioGraphWidth - 1, y);
+    for (int y = 32; y < kAudioGraphHeight; y += 32)
+        painter.drawLine(0, y, kAudioGraphWidth - 1, y);
     for (int x = 40; x <= 200; x += 40) painter.drawLine(x, 0, x, kAudioGraphHeight - 1);
     if (trace_.count == 0) return;
     QPolygon points(trace_.count);

@@ -1,11 +1,11 @@
 #include "desktop/input/key_names.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QKeySequence>
 #include <QString>
 #include <cstdio>
@@ -33,8 +33,8 @@ bool X11RulesNames(std::vector<std::string>& names) {
     if (!x11 || !x11->connection()) return false;
     xcb_connection_t* conn = x11->connection();
     static constexpr char kAtom[] = "_XKB_RULES_NAMES";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        conn, xcb_intern_atom(conn, 1, sizeof kAtom - 1, kAtom), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 1, sizeof kAtom - 1, kAtom), nullptr);
     if (!atom) return false;
     const xcb_atom_t property = atom->atom;
     std::free(atom);
@@ -42,8 +42,7 @@ bool X11RulesNames(std::vector<std::string>& names) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
     if (!screen) return false;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        conn, xcb_get_property(conn, 0, screen->root, property, XCB_ATOM_STRING, 0, 1024),
-        nullptr);
+        conn, xcb_get_property(conn, 0, screen->root, property, XCB_ATOM_STRING, 0, 1024), nullptr);
     if (!reply) return false;
     const char* value = static_cast<const char*>(xcb_get_property_value(reply));
     const int length = xcb_get_property_value_length(reply);
@@ -85,20 +84,32 @@ Keymap MakeKeymap(const std::vector<std::string>& names) {
 // Qt's own names for the keys that print nothing.
 int QtKeyOfKeysym(xkb_keysym_t sym) {
     static const std::map<xkb_keysym_t, int> kKeys = {
-        {XKB_KEY_Escape, Qt::Key_Escape},     {XKB_KEY_Tab, Qt::Key_Tab},
-        {XKB_KEY_ISO_Left_Tab, Qt::Key_Tab},  {XKB_KEY_BackSpace, Qt::Key_Backspace},
-        {XKB_KEY_Return, Qt::Key_Return},     {XKB_KEY_KP_Enter, Qt::Key_Enter},
-        {XKB_KEY_Insert, Qt::Key_Insert},     {XKB_KEY_Delete, Qt::Key_Delete},
-        {XKB_KEY_Pause, Qt::Key_Pause},       {XKB_KEY_Print, Qt::Key_Print},
-        {XKB_KEY_Home, Qt::Key_Home},         {XKB_KEY_End, Qt::Key_End},
-        {XKB_KEY_Left, Qt::Key_Left},         {XKB_KEY_Up, Qt::Key_Up},
-        {XKB_KEY_Right, Qt::Key_Right},       {XKB_KEY_Down, Qt::Key_Down},
-        {XKB_KEY_Prior, Qt::Key_PageUp},      {XKB_KEY_Next, Qt::Key_PageDown},
-        {XKB_KEY_Caps_Lock, Qt::Key_CapsLock}, {XKB_KEY_Num_Lock, Qt::Key_NumLock},
-        {XKB_KEY_Scroll_Lock, Qt::Key_ScrollLock}, {XKB_KEY_Menu, Qt::Key_Menu},
+        {XKB_KEY_Escape, Qt::Key_Escape},
+        {XKB_KEY_Tab, Qt::Key_Tab},
+        {XKB_KEY_ISO_Left_Tab, Qt::Key_Tab},
+        {XKB_KEY_BackSpace, Qt::Key_Backspace},
+        {XKB_KEY_Return, Qt::Key_Return},
+        {XKB_KEY_KP_Enter, Qt::Key_Enter},
+        {XKB_KEY_Insert, Qt::Key_Insert},
+        {XKB_KEY_Delete, Qt::Key_Delete},
+        {XKB_KEY_Pause, Qt::Key_Pause},
+        {XKB_KEY_Print, Qt::Key_Print},
+        {XKB_KEY_Home, Qt::Key_Home},
+        {XKB_KEY_End, Qt::Key_End},
+        {XKB_KEY_Left, Qt::Key_Left},
+        {XKB_KEY_Up, Qt::Key_Up},
+        {XKB_KEY_Right, Qt::Key_Right},
+        {XKB_KEY_Down, Qt::Key_Down},
+        {XKB_KEY_Prior, Qt::Key_PageUp},
+        {XKB_KEY_Next, Qt::Key_PageDown},
+        {XKB_KEY_Caps_Lock, Qt::Key_CapsLock},
+        {XKB_KEY_Num_Lock, Qt::Key_NumLock},
+        {XKB_KEY_Scroll_Lock, Qt::Key_ScrollLock},
+        {XKB_KEY_Menu, Qt::Key_Menu},
         {XKB_KEY_space, Qt::Key_Space},
     };
-    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F35) return Qt::Key_F1 + static_cast<int>(sym - XKB_KEY_F1);
+    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F35)
+        return Qt::Key_F1 + static_cast<int>(sym - XKB_KEY_F1);
     const auto it = kKeys.find(sym);
     return it == kKeys.end() ? 0 : it->second;
 }
