@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "desktop/app/main_window.h"
+#include "desktop/input/input_config_dialog.h"
 #include "desktop/qt_test_app.h"
 #include "shell/menu_table.h"
 #include "sound/audio_stream.h"
@@ -71,7 +73,7 @@ TEST(AudioGraphWindow, DrawsTheLastQueuedBlockUntilClosed) {
     CloseAudioStream(stream);
 }
 
-TEST(AudioGraphWindow, TheGraphCommandOpensOneWindow) {
+TEST(AudioGraphWindow, MenuOpensOneGraphAndTheInputSheet) {
     test::TestApplication();
     test::TempFolder home;
     GameSession session(home.path, AudioDevice{});
@@ -86,6 +88,13 @@ TEST(AudioGraphWindow, TheGraphCommandOpensOneWindow) {
             graphs += qobject_cast<AudioGraphWindow*>(w) && w->isVisible();
         }
         EXPECT_EQ(graphs, 1);
+
+        window.HandleCommand(kCmdInput);
+        auto* sheet = window.findChild<InputConfigDialog*>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->windowTitle(), "Input Configuration");
+        EXPECT_EQ(sheet->page(0)->fields[kButtonA]->text(), "F");
+        sheet->reject();
     }
     QApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -17,16 +17,16 @@
 #include <map>
 #include <thread>
 
+#include "desktop/app/main_window.h"
+#include "desktop/dialogs/video_options_dialog.h"
+#include "desktop/qt_test_app.h"
 #include "nsf/nsf_screen.h"
 #include "nsf/nsf_test_support.h"
 #include "ppu/palette.h"
-#include "desktop/app/main_window.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
-#include "desktop/dialogs/video_options_dialog.h"
 #include "support/menu_outline.h"
 #include "support/test_consoles.h"
-#include "desktop/qt_test_app.h"
 
 // Qt's entry for a key on its way from the window system: the shortcut map sees it first, as
 // for a real key press (Qt's own test library delivers keys through it).
@@ -503,17 +503,16 @@ TEST_F(MenuFixture, OpenImageAndContents) {
 TEST_F(MenuFixture, LaterCommandsRunTheirHooks) {
     std::vector<int> ran;
     for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
-                         kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera}) {
+                         kCmdSettings, kCmdAbout, kCmdKaillera}) {
         window->SetCommandAction(id, [&ran, id](intptr_t) { ran.push_back(id); });
     }
-    for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
-                         kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera, kCmdMixer, kCmdGraph,
-                         kCmdHomepage, kCmdCheatSearch, kCmdChangeDirectory}) {
+    for (const int id :
+         {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats, kCmdSettings,
+          kCmdAbout, kCmdKaillera, kCmdHomepage, kCmdCheatSearch, kCmdChangeDirectory}) {
         window->HandleCommand(id);
     }
-    EXPECT_EQ(ran,
-              (std::vector<int>{kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
-                                kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera}));
+    EXPECT_EQ(ran, (std::vector<int>{kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop,
+                                     kCmdCheats, kCmdSettings, kCmdAbout, kCmdKaillera}));
 }
 
 TEST_F(MenuFixture, VideoOptionsDisplayAndPalettePages) {
