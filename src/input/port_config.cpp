@@ -9,6 +9,12 @@ constexpr std::array<uint16_t, kPortButtonCount> kPlayer1Keys = {
     18,  19,             // E, R: turbo B, turbo A
 };
 
+constexpr std::array<uint16_t, kPortButtonCount> kControllerLayout = {
+    256, 257, 258, 259,  // X axis -, +; Y axis up, down
+    4,   5,   0,   1,    // buttons: Select, Start, B, A
+    3,   2,              // turbo B, turbo A
+};
+
 }  // namespace
 
 PortConfig DecodePortConfig(std::span<const uint8_t, kPortConfigSize> b) {
@@ -37,6 +43,14 @@ void SetDefaultKeys(PortConfig& config, int port) {
         const uint16_t key = port == 0 ? kPlayer1Keys[i] : 0;
         const uint16_t kept = config.inputCodes[i] & 0xF000;
         config.inputCodes[i] = static_cast<uint16_t>((kept | key) & ~kInputCodeController);
+    }
+}
+
+void SetControllerDefaults(PortConfig& config) {
+    for (int i = 0; i < kPortButtonCount; ++i) {
+        const uint16_t kept = config.inputCodes[i] & 0xE000;
+        config.inputCodes[i] =
+            static_cast<uint16_t>(kept | kInputCodeController | kControllerLayout[i]);
     }
 }
 

@@ -45,6 +45,10 @@ std::array<uint8_t, kPortConfigSize> EncodePortConfig(const PortConfig& config);
 // Player 2 (port 1) gets no keys. Each entry keeps bits 13-15 and takes the key code in bits
 // 0-11 with bit 12 cleared; the device type is left alone.
 void SetDefaultKeys(PortConfig& config, int port);
+// "Automatic configuration" for a game controller: the stick's X and Y axes for the directions,
+// buttons 4 and 5 for Select and Start, 0 and 1 for B and A, 3 and 2 for Turbo B and Turbo A.
+// Each entry keeps bits 13-15 and gets bit 12 set.
+void SetControllerDefaults(PortConfig& config);
 // The mapping a port has when the settings hold none: player 1 a joypad on the keyboard layout,
 // player 2 disconnected.
 PortConfig DefaultPortConfig(int port);

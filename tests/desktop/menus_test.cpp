@@ -502,18 +502,18 @@ TEST_F(MenuFixture, OpenImageAndContents) {
 
 TEST_F(MenuFixture, LaterCommandsRunTheirHooks) {
     std::vector<int> ran;
-    // Cheats and Cheat Search are the window's own commands; without a game they do nothing.
+    // Cheats, Cheat Search, Input, Mixer and Graph are the window's own commands.
     for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdSettings,
-                         kCmdAbout, kCmdInput, kCmdKaillera}) {
+                         kCmdAbout, kCmdKaillera}) {
         window->SetCommandAction(id, [&ran, id](intptr_t) { ran.push_back(id); });
     }
-    for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
-                         kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera, kCmdMixer, kCmdGraph,
-                         kCmdHomepage, kCmdCheatSearch, kCmdChangeDirectory}) {
+    for (const int id :
+         {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats, kCmdSettings,
+          kCmdAbout, kCmdKaillera, kCmdHomepage, kCmdCheatSearch, kCmdChangeDirectory}) {
         window->HandleCommand(id);
     }
     EXPECT_EQ(ran, (std::vector<int>{kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop,
-                                     kCmdSettings, kCmdAbout, kCmdInput, kCmdKaillera}));
+                                     kCmdSettings, kCmdAbout, kCmdKaillera}));
 }
 
 TEST_F(MenuFixture, VideoOptionsDisplayAndPalettePages) {

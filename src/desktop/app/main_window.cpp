@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "desktop/audio/audio_graph_window.h"
 #include "desktop/cheats/cheat_search_window.h"
 #include "desktop/display/display_widget.h"
 #include "desktop/input/joysticks.h"
@@ -466,6 +467,8 @@ void MainWindow::Shutdown() {
     if (!SaveSettings(session_.SettingsToSave(), SettingsFilePath(session_.home()))) {
         ErrorBox("%s", kSaveSettingsFailed);
     }
+    // The graph stops feeding before the sound output goes.
+    delete graph_.data();
     session_.presenter().frameReady = nullptr;
     if (joysticks_) {
         session_.input().pollControllers = nullptr;

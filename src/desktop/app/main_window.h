@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -23,6 +24,7 @@
 namespace quil {
 
 class SdlJoysticks;
+class AudioGraphWindow;
 
 inline constexpr const char* kWindowTitle = "Quil 1.2";  // "Quil " + kVersionShort
 
@@ -130,6 +132,11 @@ private:
     void StereoCommand();
     void VideoCommand();
     void ContentsCommand();
+    void InputCommand();
+    void MixerCommand();
+    // Opens the audio graph; false when it is open already.
+    bool OpenAudioGraph();
+    void ApplyInputLive();
     std::string ChooseStateFile(bool save);
     QString RunFileDialog(const FileDialogRequest& request);
     void ShowSoundStatus();
@@ -153,6 +160,7 @@ private:
     bool soundFailureShown_ = false;  // "No sound device" is said once a run
     bool closePending_ = false;
     bool shutDown_ = false;
+    QPointer<AudioGraphWindow> graph_;
 };
 
 }  // namespace quil

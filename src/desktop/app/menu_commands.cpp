@@ -13,9 +13,12 @@
 #include "core/state_requests.h"
 #include "core/state_slots.h"
 #include "desktop/app/main_window.h"
+#include "desktop/audio/audio_graph_window.h"
+#include "desktop/audio/mixer_dialog.h"
 #include "desktop/cheats/cheat_search_window.h"
 #include "desktop/cheats/cheats_dialog.h"
 #include "desktop/dialogs/video_options_dialog.h"
+#include "desktop/input/input_config_dialog.h"
 #include "desktop/ui_text.h"
 #include "input/movie.h"
 #include "shell/menu_table.h"
@@ -129,6 +132,15 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
             return;
         case kCmdContents:
             ContentsCommand();
+            return;
+        case kCmdInput:
+            InputCommand();
+            return;
+        case kCmdMixer:
+            MixerCommand();
+            return;
+        case kCmdGraph:
+            OpenAudioGraph();
             return;
         case kCmdDebugger:
             return;
@@ -347,6 +359,38 @@ void MainWindow::VideoCommand() {
         return true;
     };
     dialog->open();
+}
+
+void MainWindow::ApplyInputLive() {
+    std::unique_lock<std::mutex> lock(session_.thread().emulationLock(), std::defer_lock);
+    if (session_.gameRunning()) lock.lock();
+    session_.ApplySettings();
+}
+
+void MainWindow::InputCommand() {
+    InputDialogContext context;
+    context.ports = &session_.settings.input;
+    context.input = &session_.input();
+    context.joysticks = joysticks_;
+    context.applyLive = [this] { ApplyInputLive(); };
+    auto* dialog = new InputConfigDialog(std::move(context), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The gun sight follows whether player 2 now uses the Zapper.
+    connect(dialog, &QDialog::finished, this, [this] { UpdateCursor(); });
+    dialog->open();
+}
+
+void MainWindow::MixerCommand() {
+    // The session's console lives as long as the program, and so do the gains.
+    MixerDialog dialog(session_.console().apu.volumes, this);
+    dialog.exec();
+}
+
+bool MainWindow::OpenAudioGraph() {
+    if (graph_) return false;
+    graph_ = new AudioGraphWindow(session_.audio());
+    graph_->show();
+    return true;
 }
 
 void MainWindow::ContentsCommand() {
