@@ -19,6 +19,7 @@
 #include "core/console.h"
 #include "core/frame_loop.h"
 #include "input/movie.h"
+#include "runner/netplay_run.h"
 #include "runner/run_options.h"
 #include "runner/test_status.h"
 
@@ -48,6 +49,7 @@ struct Session {
     FrameLoop loop;
     CheatList cheats;              // --cheat codes
     std::unique_ptr<Movie> movie;  // --movie or --record-movie
+    std::unique_ptr<NetplayRun> netplay;  // --netplay
     RunOutcome outcome;
 };
 

@@ -21,6 +21,7 @@
 #include "shell/command_line.h"
 #include "shell/game_session.h"
 #include "desktop/app/main_window.h"
+#include "desktop/netplay/netplay_controller.h"
 #include "shell/messages.h"
 #include "desktop/app/movie_commands.h"
 #include "desktop/audio/audio_device.h"
@@ -107,10 +108,11 @@ int RunQuil(int& argc, char** argv) {
         if (!ec) commandLine.fileName = absolute.string();
     }
 
-    // The window, at its saved position or centred. The netplay client comes with netplay;
-    // until then "&Kaillera..." stays in the menu without an action.
+    // The window, at its saved position or centred, with our own netplay client behind
+    // Options > Kaillera....
     MainWindow window(session, &joysticks, commandLine, /*netplayClient=*/true);
     AttachMovieCommands(window, session, *movie);
+    NetplayController netplay(window, session);
     movieWindow = &window;
     struct ForgetWindow {
         std::atomic<MainWindow*>& window;
