@@ -49,6 +49,7 @@ bool KailleraClient::Connect(const std::string& server, const ClientOptions& opt
         server_ = server;
         control_ = address;
         view_ = LobbyView{};
+        haveMyId_ = false;
         view_.state = ClientState::kConnecting;
         view_.server = server;
         pendingPlayers_.clear();
@@ -473,9 +474,12 @@ void KailleraClient::Handle(const Message& m) {
                 it->connection = m.connection;
                 it->status = kUserIdle;
             }
-            if (view_.state == ClientState::kConnecting && m.user == options_.nick) {
+            // The server announces our own login like anyone's; the first one with our name
+            // tells our user id.
+            if (!haveMyId_ && m.user == options_.nick) {
+                haveMyId_ = true;
                 view_.myId = m.userId;
-                view_.state = ClientState::kLobby;
+                if (view_.state == ClientState::kConnecting) view_.state = ClientState::kLobby;
             }
             Event(ClientEvent::kUserJoined, m.user, "");
             break;
@@ -532,7 +536,7 @@ void KailleraClient::Handle(const Message& m) {
                                    m.users.begin() + std::min<size_t>(m.users.size(), 255));
             break;
         case kJoinGame:
-            if (m.userId == view_.myId && view_.state == ClientState::kLobby) {
+            if (haveMyId_ && m.userId == view_.myId && view_.state == ClientState::kLobby) {
                 view_.state = ClientState::kInGame;
                 view_.gameId = m.gameId;
                 if (GameEntry* g = FindGame(m.gameId)) {
@@ -549,7 +553,7 @@ void KailleraClient::Handle(const Message& m) {
             }
             break;
         case kQuitGame:
-            if (m.userId == view_.myId) {
+            if (haveMyId_ && m.userId == view_.myId) {
                 if (view_.state != ClientState::kLobby) LeaveRoom();
             } else if (view_.state != ClientState::kLobby) {
                 std::erase_if(view_.players,

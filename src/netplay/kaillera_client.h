@@ -162,6 +162,7 @@ private:
     LobbyView view_;
     std::deque<ClientEvent> events_;
     std::vector<UserEntry> pendingPlayers_;
+    bool haveMyId_ = false;
     GameDataCache inCache_;
     GameDataCache outCache_;
     std::deque<uint8_t> incoming_;  // every player's values, frame after frame
