@@ -19,7 +19,7 @@ inline constexpr char kClientWindowTitle[] = "Kaillera Client v0.9";
 inline constexpr int kMaxPlayers = 16;
 
 struct KailleraInfos {
-    std::string appName;            // "Quil 1.2"
+    std::string appName;             // "Quil 1.2"
     std::vector<std::string> games;  // the game list, in its order
     // Returns 0 when the game was started, 1 when not.
     std::function<int(const std::string& game, int player, int players)> gameCallback;

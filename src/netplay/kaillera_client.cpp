@@ -199,7 +199,14 @@ void KailleraClient::LeaveGame() {
 }
 
 void KailleraClient::StartGame() {
-    if (state() != ClientState::kInGame) return;
+    {
+        std::lock_guard lock(mu_);
+        if (view_.state != ClientState::kInGame) return;
+        if (view_.players.size() < 2) {
+            Event(ClientEvent::kError, "", "A game needs two players at least");
+            return;
+        }
+    }
     Message m;
     m.type = kStartGame;
     Send(m);
@@ -289,9 +296,9 @@ int KailleraClient::PingServer(const std::string& server, int timeoutMs) {
     std::vector<uint8_t> buffer;
     sockaddr_in from{};
     while (true) {
-        const int left = timeoutMs - static_cast<int>(std::chrono::duration_cast<milliseconds>(
-                                                          Clock::now() - start)
-                                                          .count());
+        const int left =
+            timeoutMs - static_cast<int>(
+                            std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
         if (left <= 0) return -1;
         const int got = socket.Receive(buffer, from, left);
         if (got < 0) return -1;
@@ -556,8 +563,7 @@ void KailleraClient::Handle(const Message& m) {
             if (haveMyId_ && m.userId == view_.myId) {
                 if (view_.state != ClientState::kLobby) LeaveRoom();
             } else if (view_.state != ClientState::kLobby) {
-                std::erase_if(view_.players,
-                              [&](const UserEntry& u) { return u.id == m.userId; });
+                std::erase_if(view_.players, [&](const UserEntry& u) { return u.id == m.userId; });
                 Event(ClientEvent::kNotice, m.user, "left the game");
             }
             break;
@@ -582,8 +588,8 @@ void KailleraClient::HandleGame(const Message& m, std::unique_lock<std::mutex>& 
             valueSize_ = 0;
             framesPlayed_ = 0;
             // Each player's values come back frameDelay batches of `connection` frames later.
-            lagFrames_ = static_cast<uint64_t>(std::max<uint16_t>(m.frameDelay, 1)) *
-                         options_.connection;
+            lagFrames_ =
+                static_cast<uint64_t>(std::max<uint16_t>(m.frameDelay, 1)) * options_.connection;
             Changed();
             const std::string game = view_.gameName;
             lock.unlock();
@@ -608,8 +614,9 @@ void KailleraClient::HandleGame(const Message& m, std::unique_lock<std::mutex>& 
             if (m.type == kGameCache) {
                 data = inCache_.At(m.cachePosition);
                 if (!data) {
-                    Event(ClientEvent::kError, "", "The server sent a game cache entry it never "
-                                                   "filled");
+                    Event(ClientEvent::kError, "",
+                          "The server sent a game cache entry it never "
+                          "filled");
                     break;
                 }
             } else {

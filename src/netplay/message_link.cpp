@@ -52,8 +52,8 @@ void IncomingLink::Accept(std::vector<RawMessage>& messages, std::vector<RawMess
 
 int GameDataCache::Find(std::span<const uint8_t> data) const {
     for (size_t i = 0; i < entries_.size(); ++i) {
-        if (filled_[i] && std::equal(entries_[i].begin(), entries_[i].end(), data.begin(),
-                                     data.end())) {
+        if (filled_[i] &&
+            std::equal(entries_[i].begin(), entries_[i].end(), data.begin(), data.end())) {
             return static_cast<int>(i);
         }
     }

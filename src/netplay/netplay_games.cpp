@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string_view>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 
 #include "core/cartridge.h"
@@ -19,8 +19,7 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -72,8 +71,7 @@ std::vector<uint8_t> ScanGameList(const fs::path& folder) {
     return packed;
 }
 
-std::vector<uint8_t> BuildGameList(const fs::path& folder, const fs::path& home,
-                                   bool& hasGames) {
+std::vector<uint8_t> BuildGameList(const fs::path& folder, const fs::path& home, bool& hasGames) {
     const fs::path cache = home / kNetplayCacheName;
     std::vector<uint8_t> list;
     std::error_code ec;
@@ -89,8 +87,8 @@ std::vector<uint8_t> BuildGameList(const fs::path& folder, const fs::path& home,
     if (list.empty()) {
         list = ScanGameList(folder);
         if (list.size() > kNetplayCacheThreshold) {
-            WriteFileAtomically(cache, std::string_view(reinterpret_cast<const char*>(list.data()),
-                                                        list.size()));
+            WriteFileAtomically(
+                cache, std::string_view(reinterpret_cast<const char*>(list.data()), list.size()));
         }
     }
     hasGames = !list.empty() && list[0] != 0;

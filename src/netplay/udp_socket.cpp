@@ -81,8 +81,8 @@ uint16_t UdpSocket::localPort() const {
 bool UdpSocket::SendTo(const sockaddr_in& to, std::span<const uint8_t> bytes) {
     if (fd_ < 0) return false;
     return sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-                  reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-           static_cast<ssize_t>(bytes.size());
+                  reinterpret_cast<const sockaddr*>(&to),
+                  sizeof to) == static_cast<ssize_t>(bytes.size());
 }
 
 bool UdpSocket::Connect(const sockaddr_in& peer) {

@@ -47,8 +47,8 @@ struct Session {
     std::unique_ptr<Console> console = std::make_unique<Console>();
     std::vector<uint8_t> flat;  // a raw image's memory
     FrameLoop loop;
-    CheatList cheats;              // --cheat codes
-    std::unique_ptr<Movie> movie;  // --movie or --record-movie
+    CheatList cheats;                     // --cheat codes
+    std::unique_ptr<Movie> movie;         // --movie or --record-movie
     std::unique_ptr<NetplayRun> netplay;  // --netplay
     RunOutcome outcome;
 };

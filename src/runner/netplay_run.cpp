@@ -63,9 +63,7 @@ bool NetplayRun::Begin(const RunOptions& o, std::FILE* out, std::FILE* err) {
         client_->Disconnect();
         return false;
     };
-    auto state = [](ClientState s) {
-        return [s](const LobbyView& v) { return v.state == s; };
-    };
+    auto state = [](ClientState s) { return [s](const LobbyView& v) { return v.state == s; }; };
     if (!client_->Connect(o.netplayServer, options)) return fail("cannot reach " + o.netplayServer);
     if (!client_->WaitFor(state(ClientState::kLobby), kLobbyWaitMs)) {
         return fail("no login at " + o.netplayServer);

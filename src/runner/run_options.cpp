@@ -211,8 +211,7 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
         error = "--movie and --record-movie cannot be combined";
         return false;
     }
-    if (!options.netplayServer.empty() &&
-        options.netplayCreate.empty() == !options.netplayJoin) {
+    if (!options.netplayServer.empty() && options.netplayCreate.empty() == !options.netplayJoin) {
         error = "--netplay needs one of --netplay-create GAME and --netplay-join";
         return false;
     }

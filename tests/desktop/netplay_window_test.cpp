@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -112,7 +113,8 @@ TEST(NetplayWindowTest, ClientWindowShowsTheLobbyAndACreatedGame) {
     window->createButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return Column(window->gamesList(), 0).contains("other.nes"); }));
     EXPECT_EQ(Column(window->gamesList(), 2), QStringList{"alice"});
-    ASSERT_TRUE(WaitUntil([&] { return Column(window->playersList(), 0) == QStringList{"alice"}; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Column(window->playersList(), 0) == QStringList{"alice"}; }));
 
     window->close();
     EXPECT_TRUE(closed);

@@ -1,11 +1,12 @@
 // The Kaillera packet and message layouts, the redundancy of numbered messages and the game
 // data cache, as a peer on the other end would see them.
+#include "netplay/kaillera_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "netplay/kaillera_messages.h"
 #include "netplay/message_link.h"
 
 namespace quil::netplay {
@@ -117,8 +118,8 @@ TEST(KailleraMessagesTest, EveryMessageSurvivesTheWireInItsDirection) {
     // Fields that reach the user keep their values.
     Message back;
     std::vector<RawMessage> parsed;
-    ASSERT_TRUE(ParsePacket(PacketOf({{kJoinGame, EncodeBody(Direction::kFromServer, join)}}),
-                            parsed));
+    ASSERT_TRUE(
+        ParsePacket(PacketOf({{kJoinGame, EncodeBody(Direction::kFromServer, join)}}), parsed));
     ASSERT_TRUE(DecodeMessage(Direction::kFromServer, parsed[0], back));
     EXPECT_EQ(back.gameId, 0x01020304u);
     EXPECT_EQ(back.userId, 0xBEEF);
@@ -171,9 +172,8 @@ TEST(KailleraMessagesTest, HelloReplies) {
     };
     for (const Case& c : cases) {
         uint16_t port = 0;
-        EXPECT_EQ(ParseHelloReply({reinterpret_cast<const uint8_t*>(c.reply.data()),
-                                   c.reply.size()},
-                                  port),
+        EXPECT_EQ(ParseHelloReply(
+                      {reinterpret_cast<const uint8_t*>(c.reply.data()), c.reply.size()}, port),
                   c.expected)
             << c.reply;
         if (c.expected == HelloReply::kPort) {

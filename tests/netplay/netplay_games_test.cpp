@@ -1,11 +1,12 @@
 // The netplay game list of the ROM folder: which files it offers, in which order, when it is
 // cached, and which file a game start opens.
+#include "netplay/netplay_games.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "netplay/kaillera_api.h"
-#include "netplay/netplay_games.h"
 #include "support/cartridge_fixtures.h"
 
 namespace quil::netplay {
@@ -23,7 +24,7 @@ TEST(NetplayGamesTest, ListsValidCartridgesOfTheFolderTreeSortedWithDuplicates) 
     test::WriteFile((roms / "sub" / "b.nes").string(), image);
     test::WriteFile((roms / "sub" / "deeper" / "c (U).nes").string(), image);
     test::WriteZip((roms / "sub" / "z.zip").string(), {{"game.nes", image}});
-    test::WriteFile((roms / "notes.txt").string(), image);              // not a cartridge name
+    test::WriteFile((roms / "notes.txt").string(), image);                  // not a cartridge name
     test::WriteFile((roms / "broken.nes").string(), {'N', 'O', 'P', 'E'});  // no iNES header
     test::WriteZip((roms / "empty.zip").string(), {{"readme.txt", {'h', 'i'}}});
 

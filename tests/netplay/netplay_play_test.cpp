@@ -137,8 +137,8 @@ void Meet(const test::KailleraTestServer& server, Player& a, Player& b) {
         kWaitMs));
     b.client->JoinGame(id);
     ASSERT_TRUE(b.WaitState(ClientState::kInGame));
-    ASSERT_TRUE(a.client->WaitFor([](const LobbyView& v) { return v.players.size() == 2; },
-                                  kWaitMs));
+    ASSERT_TRUE(
+        a.client->WaitFor([](const LobbyView& v) { return v.players.size() == 2; }, kWaitMs));
     a.client->StartGame();
     ASSERT_TRUE(a.WaitState(ClientState::kPlaying));
     ASSERT_TRUE(b.WaitState(ClientState::kPlaying));

@@ -87,9 +87,7 @@ struct KailleraTestServer::State {
     std::vector<Held> held;
     KailleraServerOptions options;
 
-    bool Chance(int percent) {
-        return percent > 0 && static_cast<int>(random() % 100) < percent;
-    }
+    bool Chance(int percent) { return percent > 0 && static_cast<int>(random() % 100) < percent; }
 
     void Transmit(UdpSocket* socket, const sockaddr_in& to, const std::vector<uint8_t>& bytes) {
         if (Chance(options.lossPercent)) return;
@@ -146,10 +144,9 @@ struct KailleraTestServer::State {
                                     other.id, other.connection});
         }
         for (auto& [id, g] : games) {
-            status.games.push_back({g.name, g.id, g.emulator, g.owner,
-                                    std::to_string(g.players.size()) + "/" +
-                                        std::to_string(kMaxPlayers),
-                                    g.status});
+            status.games.push_back(
+                {g.name, g.id, g.emulator, g.owner,
+                 std::to_string(g.players.size()) + "/" + std::to_string(kMaxPlayers), g.status});
         }
         Send(u, status);
         Message joined;
@@ -237,12 +234,11 @@ struct KailleraTestServer::State {
             const uint64_t batch = receiver.connection;
             while (true) {
                 const uint64_t end = receiver.play.framesSent + batch;
-                const bool complete = std::all_of(g.players.begin(), g.players.end(),
-                                                  [&](uint16_t id) {
-                                                      const Play& p = users[id].play;
-                                                      return p.dropped ||
-                                                             p.inputs.size() / p.valueSize >= end;
-                                                  });
+                const bool complete =
+                    std::all_of(g.players.begin(), g.players.end(), [&](uint16_t id) {
+                        const Play& p = users[id].play;
+                        return p.dropped || p.inputs.size() / p.valueSize >= end;
+                    });
                 if (!complete) break;
                 std::vector<uint8_t> data;
                 for (uint64_t f = receiver.play.framesSent; f < end; ++f) {
@@ -398,7 +394,7 @@ struct KailleraTestServer::State {
             case kStartGame: {
                 auto it = games.find(u.game);
                 if (it == games.end() || it->second.ownerId != u.id ||
-                    it->second.status != kGameWaiting) {
+                    it->second.status != kGameWaiting || it->second.players.size() < 2) {
                     break;
                 }
                 Game& g = it->second;
@@ -408,8 +404,8 @@ struct KailleraTestServer::State {
                 for (uint16_t id : g.players) {
                     const User& p = users[id];
                     const uint32_t perSecond = 60 / std::max<uint8_t>(p.connection, 1);
-                    delay = std::max<uint16_t>(delay, static_cast<uint16_t>(
-                                                          p.ping * perSecond / 1000 + 1));
+                    delay = std::max<uint16_t>(
+                        delay, static_cast<uint16_t>(p.ping * perSecond / 1000 + 1));
                 }
                 for (size_t i = 0; i < g.players.size(); ++i) {
                     User& p = users[g.players[i]];
@@ -467,8 +463,7 @@ struct KailleraTestServer::State {
         }
     }
 
-    void OnLogin(UdpSocket* socket, const sockaddr_in& from, const Message& m,
-                 IncomingLink link) {
+    void OnLogin(UdpSocket* socket, const sockaddr_in& from, const Message& m, IncomingLink link) {
         User u;
         u.address = from;
         u.socket = socket;
@@ -617,8 +612,9 @@ void KailleraTestServer::Run() {
             std::lock_guard lock(s.mu);
             if (got > 0 && !s.Chance(options_.lossPercent)) {
                 const std::span<const uint8_t> bytes(buffer.data(), static_cast<size_t>(got));
-                const bool hello = bytes.size() >= 5 && (std::memcmp(bytes.data(), "HELLO", 5) == 0 ||
-                                                         std::memcmp(bytes.data(), "PING", 4) == 0);
+                const bool hello =
+                    bytes.size() >= 5 && (std::memcmp(bytes.data(), "HELLO", 5) == 0 ||
+                                          std::memcmp(bytes.data(), "PING", 4) == 0);
                 if (socket == &s.control && (hello || !options_.sessionOnControlPort)) {
                     s.OnControlPacket(socket, from, bytes);
                 } else {

@@ -22,7 +22,7 @@ struct KailleraServerOptions {
     int lossPercent = 0;     // packets lost, each way
     int reorderPercent = 0;  // packets held back and sent after a later one
     uint32_t seed = 1;
-    size_t maxUsers = 16;  // beyond it HELLO is answered "TOO"
+    size_t maxUsers = 16;       // beyond it HELLO is answered "TOO"
     bool versionError = false;  // answer HELLO with "VER"
     int lifetimeMs = 120000;
     std::string motd = "Welcome to the Quil test server";

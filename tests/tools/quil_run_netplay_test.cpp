@@ -28,7 +28,8 @@ Result RunQuil(const std::string& arguments) {
     if (!pipe) return r;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        r.output.append(buffer.data(), n);
     const int status = pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -60,7 +61,8 @@ TEST(QuilRunNetplay, TwoProcessesEndOnTheSameFrame) {
             alice = RunQuil(common + "--netplay-name alice --netplay-create netplay_pads.nes " +
                             aliceButtons);
         });
-        std::thread b([&] { bob = RunQuil(common + "--netplay-name bob --netplay-join " + bobButtons); });
+        std::thread b(
+            [&] { bob = RunQuil(common + "--netplay-name bob --netplay-join " + bobButtons); });
         a.join();
         b.join();
         EXPECT_EQ(alice.exitCode, 0) << alice.output;
@@ -80,7 +82,8 @@ TEST(QuilRunNetplay, NetplayOptionsAreCheckedBeforeTheRun) {
         std::string error;
     };
     const Case cases[] = {
-        {"--netplay 127.0.0.1:1", "--netplay needs one of --netplay-create GAME and --netplay-join"},
+        {"--netplay 127.0.0.1:1",
+         "--netplay needs one of --netplay-create GAME and --netplay-join"},
         {"--netplay-join", "--netplay-create and --netplay-join need --netplay HOST:PORT"},
         {"--netplay 127.0.0.1:1 --netplay-join --netplay-players 1",
          "invalid value for --netplay-players: 1"},

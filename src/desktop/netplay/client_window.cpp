@@ -57,8 +57,8 @@ ClientWindow::ClientWindow(KailleraClient& client, std::vector<std::string> game
 
     auto* serverRow = new QHBoxLayout;
     serverRow->addWidget(new QLabel(UiString("quil.kclient.server", "Server:")));
-    server_ = new QLineEdit(Q(settings_.kailleraServer.empty() ? "127.0.0.1:27888"
-                                                                : settings_.kailleraServer));
+    server_ = new QLineEdit(
+        Q(settings_.kailleraServer.empty() ? "127.0.0.1:27888" : settings_.kailleraServer));
     serverRow->addWidget(server_, 2);
     serverRow->addWidget(new QLabel(UiString("quil.kclient.nick", "Nickname:")));
     nick_ = new QLineEdit(Q(settings_.kailleraNick.empty() ? "Player" : settings_.kailleraNick));
@@ -67,10 +67,10 @@ ClientWindow::ClientWindow(KailleraClient& client, std::vector<std::string> game
     serverRow->addWidget(new QLabel(UiString("quil.kclient.connection", "Connection:")));
     connection_ = new QComboBox;
     for (uint8_t type = kLan; type <= kBad; ++type) {
-        connection_->addItem(UiString(std::string("quil.kclient.connection.") +
-                                          std::to_string(type),
-                                      ConnectionName(type)),
-                             type);
+        connection_->addItem(
+            UiString(std::string("quil.kclient.connection.") + std::to_string(type),
+                     ConnectionName(type)),
+            type);
     }
     connection_->setCurrentIndex(std::clamp(settings_.kailleraConnection, 1, 6) - 1);
     serverRow->addWidget(connection_);
@@ -108,11 +108,10 @@ ClientWindow::ClientWindow(KailleraClient& client, std::vector<std::string> game
     users_ = MakeList({UiString("quil.kclient.user", "Name"), UiString("quil.kclient.ping", "Ping"),
                        UiString("quil.kclient.status", "Status"),
                        UiString("quil.kclient.connection", "Connection")});
-    games_ = MakeList({UiString("quil.kclient.game", "Game"),
-                       UiString("quil.kclient.emulator", "Emulator"),
-                       UiString("quil.kclient.owner", "Owner"),
-                       UiString("quil.kclient.players", "Players"),
-                       UiString("quil.kclient.status", "Status")});
+    games_ = MakeList(
+        {UiString("quil.kclient.game", "Game"), UiString("quil.kclient.emulator", "Emulator"),
+         UiString("quil.kclient.owner", "Owner"), UiString("quil.kclient.players", "Players"),
+         UiString("quil.kclient.status", "Status")});
     listLayout->addWidget(new QLabel(UiString("quil.kclient.users", "Users")));
     listLayout->addWidget(users_, 1);
     listLayout->addWidget(new QLabel(UiString("quil.kclient.games", "Games")));
@@ -134,9 +133,9 @@ ClientWindow::ClientWindow(KailleraClient& client, std::vector<std::string> game
 
     gameBox_ = new QGroupBox(UiString("quil.kclient.ingame", "Game"));
     auto* gameLayout = new QGridLayout(gameBox_);
-    players_ = MakeList({UiString("quil.kclient.user", "Name"),
-                         UiString("quil.kclient.ping", "Ping"),
-                         UiString("quil.kclient.connection", "Connection")});
+    players_ =
+        MakeList({UiString("quil.kclient.user", "Name"), UiString("quil.kclient.ping", "Ping"),
+                  UiString("quil.kclient.connection", "Connection")});
     gameLayout->addWidget(players_, 0, 0, 2, 1);
     gameChat_ = new QPlainTextEdit;
     gameChat_->setReadOnly(true);
@@ -248,8 +247,7 @@ void ClientWindow::AddEvent(const ClientEvent& e) {
             chat_->appendPlainText(Q("* " + e.who + ": " + e.text));
             break;
         case ClientEvent::kUserJoined:
-            chat_->appendPlainText(
-                UiString("quil.kclient.joined", "* %1 joined").arg(Q(e.who)));
+            chat_->appendPlainText(UiString("quil.kclient.joined", "* %1 joined").arg(Q(e.who)));
             break;
         case ClientEvent::kUserLeft:
             chat_->appendPlainText(
@@ -286,7 +284,7 @@ void ClientWindow::ShowView(const LobbyView& v) {
     create_->setEnabled(lobby && gameChoice_->count() > 0);
     join_->setEnabled(lobby);
     gameBox_->setEnabled(inGame);
-    start_->setEnabled(v.state == ClientState::kInGame && v.owner);
+    start_->setEnabled(v.state == ClientState::kInGame && v.owner && v.players.size() >= 2);
     kick_->setEnabled(v.state == ClientState::kInGame && v.owner);
     drop_->setEnabled(v.state == ClientState::kPlaying || v.state == ClientState::kStarting);
     leave_->setEnabled(inGame);
@@ -295,8 +293,8 @@ void ClientWindow::ShowView(const LobbyView& v) {
         case ClientState::kDisconnected:
             break;  // the last error stays shown
         case ClientState::kConnecting:
-            status_->setText(UiString("quil.kclient.connecting", "Connecting to %1 ...")
-                                 .arg(Q(v.server)));
+            status_->setText(
+                UiString("quil.kclient.connecting", "Connecting to %1 ...").arg(Q(v.server)));
             break;
         case ClientState::kLobby:
             status_->setText(UiString("quil.kclient.connected", "Connected to %1 as %2")
@@ -307,26 +305,26 @@ void ClientWindow::ShowView(const LobbyView& v) {
             break;
         case ClientState::kStarting:
         case ClientState::kPlaying:
-            status_->setText(UiString("quil.kclient.playing",
-                                      "Playing %1 as player %2 of %3 (frame delay %4)")
-                                 .arg(Q(v.gameName))
-                                 .arg(v.player)
-                                 .arg(v.playerCount)
-                                 .arg(v.frameDelay));
+            status_->setText(
+                UiString("quil.kclient.playing", "Playing %1 as player %2 of %3 (frame delay %4)")
+                    .arg(Q(v.gameName))
+                    .arg(v.player)
+                    .arg(v.playerCount)
+                    .arg(v.frameDelay));
             break;
     }
 
     users_->clear();
     for (const UserEntry& u : v.users) {
-        auto* item = new QTreeWidgetItem(
-            users_, {Q(u.name), QString::number(u.ping), UserStatusName(u.status),
-                     ConnectionName(u.connection)});
+        auto* item =
+            new QTreeWidgetItem(users_, {Q(u.name), QString::number(u.ping),
+                                         UserStatusName(u.status), ConnectionName(u.connection)});
         item->setData(0, Qt::UserRole, u.id);
     }
     games_->clear();
     for (const GameEntry& g : v.games) {
-        auto* item = new QTreeWidgetItem(games_, {Q(g.game), Q(g.emulator), Q(g.owner),
-                                                  Q(g.players), GameStatusName(g.status)});
+        auto* item = new QTreeWidgetItem(
+            games_, {Q(g.game), Q(g.emulator), Q(g.owner), Q(g.players), GameStatusName(g.status)});
         item->setData(0, Qt::UserRole, g.id);
     }
     players_->clear();

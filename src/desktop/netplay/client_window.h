@@ -4,8 +4,8 @@
 // players, its chat and Start, Drop, Leave and Kick.
 #pragma once
 
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>

@@ -16,8 +16,7 @@
 
 namespace quil {
 
-KailleraDialog::KailleraDialog(std::string& romFolder, std::filesystem::path home,
-                               QWidget* parent)
+KailleraDialog::KailleraDialog(std::string& romFolder, std::filesystem::path home, QWidget* parent)
     : QDialog(parent), romFolder_(romFolder), home_(std::move(home)) {
     setWindowTitle(UiString("quil.kaillera.title", "Kaillera"));
     auto* layout = new QVBoxLayout(this);
@@ -48,8 +47,8 @@ KailleraDialog::KailleraDialog(std::string& romFolder, std::filesystem::path hom
     row->addWidget(browse);
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox;
-    start_ = buttons->addButton(UiString("quil.kaillera.start", "Start"),
-                                QDialogButtonBox::AcceptRole);
+    start_ =
+        buttons->addButton(UiString("quil.kaillera.start", "Start"), QDialogButtonBox::AcceptRole);
     refresh_ = buttons->addButton(UiString("quil.kaillera.refresh", "Refresh"),
                                   QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);

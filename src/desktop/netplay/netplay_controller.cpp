@@ -43,8 +43,8 @@ NetplayController::NetplayController(MainWindow& window, GameSession& session)
     netplay::kailleraInit();
     window_.SetCommandAction(kCmdKaillera, [this](intptr_t) { Command(); });
     session_.netplayChanged = [this] {
-        QMetaObject::invokeMethod(&window_, [this] { FollowNetplayState(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window_, [this] { FollowNetplayState(); }, Qt::QueuedConnection);
     };
     netplay::SetClientWindow([this] { ShowClientWindowAndWait(); });
     netplay::SetClientWindowCloser([this] {
@@ -67,7 +67,7 @@ void NetplayController::FollowNetplayState() {
 }
 
 void NetplayController::Command() {
-    if (clientRunning_) return;
+    if (clientRunning_) return;  // one client window at a time
     KailleraDialog dialog(session_.settings.romFolder, session_.home(), &window_);
     if (dialog.exec() != QDialog::Accepted) return;
     StartNetplay(dialog.gameList());
@@ -91,7 +91,8 @@ void NetplayController::StartNetplay(const std::vector<uint8_t>& gameList) {
         clientRunning_ = false;
         if (shutDown_) return;
         QMetaObject::invokeMethod(
-            &window_, [this] { window_.menu().SetEnabled(kCmdKaillera, true); },
+            &window_,
+            [this] { window_.UpdateMenuEnabling(session_.gameLoaded(), session_.nsfPlaying()); },
             Qt::QueuedConnection);
     });
 }
@@ -119,13 +120,14 @@ void NetplayController::ShowClientWindowAndWait() {
 }
 
 int NetplayController::OnGameStart(const std::string& game) {
-    const std::filesystem::path file =
-        netplay::FindGameFile(session_.settings.romFolder, game);
+    const std::filesystem::path file = netplay::FindGameFile(session_.settings.romFolder, game);
     if (file.empty()) {
         const std::string folder = session_.settings.romFolder;
         QMetaObject::invokeMethod(
             &window_,
-            [game, folder] { ErrorBox("Unable to find '%s' in '%s'", game.c_str(), folder.c_str()); },
+            [game, folder] {
+                ErrorBox("Unable to find '%s' in '%s'", game.c_str(), folder.c_str());
+            },
             Qt::QueuedConnection);
         return 1;
     }
@@ -156,7 +158,8 @@ void NetplayController::OnChat(const std::string& nick, const std::string& text)
 
 void NetplayController::OnPlayerDropped(const std::string& nick) {
     netplay::PlayerDropped(session_.netplay, nick);
-    QMetaObject::invokeMethod(&window_, [this] { FollowNetplayState(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &window_, [this] { FollowNetplayState(); }, Qt::QueuedConnection);
 }
 
 void NetplayController::Shutdown() {

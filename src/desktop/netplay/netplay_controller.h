@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "desktop/app/main_window.h"
+#include "desktop/netplay/client_window.h"
 #include "shell/game_session.h"
 
 namespace quil {
-
-class ClientWindow;
 
 class NetplayController {
 public:
