@@ -28,6 +28,7 @@ public:
     bool Open(const char* bindAddress = "0.0.0.0", uint16_t port = 0);
     void Close();
     bool open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     uint16_t localPort() const;
 
     bool SendTo(const sockaddr_in& to, std::span<const uint8_t> bytes);

@@ -197,7 +197,9 @@ std::vector<uint16_t> Deliver(int messages, const std::vector<int>& order, uint1
         std::vector<RawMessage> raw, fresh;
         EXPECT_TRUE(ParsePacket(packets[static_cast<size_t>(index)], raw));
         in.Accept(raw, fresh);
-        for (const RawMessage& m : fresh) taken.push_back(static_cast<uint16_t>(m.number - first));
+        for (const RawMessage& m : fresh) {
+            if (m.type == kGameData) taken.push_back(static_cast<uint16_t>(m.number - first));
+        }
     }
     return taken;
 }

@@ -45,8 +45,10 @@ struct Player {
             return 0;
         };
         callbacks.playerDropped = [this](const std::string& who, int player) {
-            std::lock_guard lock(mu);
-            drops.emplace_back(who, player);
+            {
+                std::lock_guard lock(mu);
+                drops.emplace_back(who, player);
+            }
             PlayerDropped(frame, who);
         };
         client = std::make_unique<KailleraClient>(std::move(callbacks));

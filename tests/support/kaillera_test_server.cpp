@@ -1,6 +1,7 @@
 #include "support/kaillera_test_server.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -605,10 +606,13 @@ void KailleraTestServer::Run() {
     const auto end = Clock::now() + milliseconds(options_.lifetimeMs);
     std::vector<uint8_t> buffer;
     while (!stop_ && Clock::now() < end) {
+        // One wait for both sockets, so neither waits on the other.
+        pollfd fds[2] = {{s.control.fd(), POLLIN, 0}, {s.session.fd(), POLLIN, 0}};
+        poll(fds, s.session.open() ? 2 : 1, 5);
         for (UdpSocket* socket : {&s.control, &s.session}) {
             if (!socket->open()) continue;
             sockaddr_in from{};
-            const int got = socket->Receive(buffer, from, 2);
+            const int got = socket->Receive(buffer, from, 0);
             std::lock_guard lock(s.mu);
             if (got > 0 && !s.Chance(options_.lossPercent)) {
                 const std::span<const uint8_t> bytes(buffer.data(), static_cast<size_t>(got));
