@@ -295,6 +295,8 @@ TEST(NetplayPlayTest, HostileServerPacketsAreRefusedSafely) {
     UdpSocket fake;
     ASSERT_TRUE(fake.Open("127.0.0.1", 0));
     Player a("alice");
+    // The corpus may leave the login unconfirmed until the sane lobby at the end.
+    a.options.connectTimeoutMs = 60000;
     ASSERT_TRUE(a.client->Connect("127.0.0.1:" + std::to_string(fake.localPort()), a.options));
     std::vector<uint8_t> buffer;
     sockaddr_in from{};
@@ -354,17 +356,20 @@ TEST(NetplayPlayTest, HostileServerPacketsAreRefusedSafely) {
     // Paced, so that the socket's buffer does not throw most of them away.
     for (size_t i = 0; i < packets.size(); ++i) {
         fake.SendTo(from, packets[i]);
-        if (i % 40 == 39) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool big = packets[i].size() > 1000;
+        const bool last = i + 6 >= packets.size();
+        if (big || last || i % 40 == 39) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(big || last ? 30 : 1));
+        }
     }
 
-    ASSERT_TRUE(a.WaitState(ClientState::kLobby));
     // The last packets have been taken once the last game shows.
     EXPECT_TRUE(a.client->WaitFor(
         [](const LobbyView& v) {
             return std::any_of(v.games.begin(), v.games.end(),
                                [](const GameEntry& g) { return g.game == "last"; });
         },
-        kWaitMs));
+        3 * kWaitMs));
     const LobbyView view = a.client->View();
     EXPECT_LE(view.users.size(), kMaxLobbyUsers);
     EXPECT_EQ(view.state, ClientState::kLobby);
