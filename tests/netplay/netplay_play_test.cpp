@@ -316,7 +316,8 @@ TEST(NetplayPlayTest, HostileServerPacketsAreRefusedSafely) {
         std::ifstream in(entry.path(), std::ios::binary);
         packets.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    uint16_t number = 41000;  // past every number of the corpus
+    // After every number of the corpus in the wrapping order, whichever packet came last.
+    uint16_t number = 100;
     auto send = [&](const Message& m) {
         std::vector<uint8_t> packet(1, 1);
         AppendMessage(packet, number++, m.type, EncodeBody(Direction::kFromServer, m));
