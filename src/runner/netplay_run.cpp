@@ -1,5 +1,7 @@
 #include "runner/netplay_run.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -113,6 +115,20 @@ void NetplayRun::FrameEnd(Console& c, uint8_t buttons) {
 
 void NetplayRun::End() {
     if (!client_) return;
+    if (frame_.active == kNetplayGame) {
+        // The others may still be up to the frame delay behind: our values for their last
+        // frames have gone out, but a drop seen before those frames would turn them to local
+        // input. So the exchange goes on for the delay before we leave.
+        const LobbyView v = client_->View();
+        const int extra = std::max(v.frameDelay, 1) * static_cast<int>(kBad);
+        std::array<uint8_t, kValueRecordSize * kMaxPlayers> values{};
+        for (int i = 0; i < extra && client_->state() == ClientState::kPlaying; ++i) {
+            if (client_->ModifyPlayValues(values.data(), kValueRecordSize,
+                                          static_cast<int>(values.size())) < 0) {
+                break;
+            }
+        }
+    }
     if (frame_.active != kNetplayNone) client_->EndGame();
     frame_.active = kNetplayNone;
     client_->Disconnect();
