@@ -68,6 +68,8 @@ void EmulationThread::Run() {
         FrameEnd();
         lock.lock();
     }
+    lock.unlock();
+    if (host_.ended) host_.ended();
 }
 
 void EmulationThread::FrameEnd() {

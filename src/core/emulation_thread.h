@@ -48,6 +48,8 @@ struct EmulationHost {
     std::function<void(const char* text)> setPauseStatus;  // status field 0; "" clears it
     std::function<uint32_t()> nowMs;                       // default: steady clock
     std::function<void(uint32_t)> sleepMs;                 // default: this_thread::sleep_for
+    // Runs on the thread when its loop has ended (a netplay game ends with it).
+    std::function<void()> ended;
 };
 
 class EmulationThread {

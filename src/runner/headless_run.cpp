@@ -240,6 +240,7 @@ void ExecuteRaw(Session& s, std::FILE* trace) {
 bool FrameEnd(Session& s, StatusWatch& watch) {
     Console& c = *s.console;
     c.ports.padState[0] = ButtonsAfterFrame(s.options.buttons, s.outcome.frames);
+    if (s.netplay) s.netplay->FrameEnd(c, c.ports.padState[0]);
     if (s.movie) {
         s.movie->MovieFrame(c);
         if (s.movie->lastEnd() == MovieEnd::kInvalid) return false;
@@ -409,11 +410,17 @@ int Run(Session& s, std::FILE* out, std::FILE* err) {
         c.cpu.P = 0x24;
     }
 
+    if (!o.netplayServer.empty()) {
+        s.netplay = std::make_unique<NetplayRun>();
+        if (!s.netplay->Begin(o, out, err)) return kExitError;
+    }
+
     if (o.raw) {
         ExecuteRaw(s, trace.get());
     } else {
         ExecuteCartridge(s, trace.get(), o.wavFile.empty() ? nullptr : &wav);
     }
+    if (s.netplay) s.netplay->End();
 
     bool ok = true;
     if (s.movie) {

@@ -19,6 +19,7 @@
 #include "core/console.h"
 #include "core/frame_loop.h"
 #include "input/movie.h"
+#include "runner/netplay_run.h"
 #include "runner/run_options.h"
 #include "runner/test_status.h"
 
@@ -46,8 +47,9 @@ struct Session {
     std::unique_ptr<Console> console = std::make_unique<Console>();
     std::vector<uint8_t> flat;  // a raw image's memory
     FrameLoop loop;
-    CheatList cheats;              // --cheat codes
-    std::unique_ptr<Movie> movie;  // --movie or --record-movie
+    CheatList cheats;                     // --cheat codes
+    std::unique_ptr<Movie> movie;         // --movie or --record-movie
+    std::unique_ptr<NetplayRun> netplay;  // --netplay
     RunOutcome outcome;
 };
 

@@ -79,6 +79,12 @@ const char* UsageText() {
            "  --record-movie FILE    record the run's input (e.g. from --buttons) as a movie, "
            "starting\n"
            "                         at the end of frame 1\n"
+           "Netplay (cartridge runs):\n"
+           "  --netplay HOST:PORT    play through a Kaillera server; controller 1 is ours\n"
+           "  --netplay-name NICK    our nickname (default: Quil)\n"
+           "  --netplay-create GAME  create GAME, wait for the players, start it\n"
+           "  --netplay-players N    players to wait for with --netplay-create (default 2)\n"
+           "  --netplay-join         join the first open game named after FILE\n"
            "NSF files (.nsf):\n"
            "  --song N               play song N (default: the file's starting song); with\n"
            "                         --frames and --wav\n"
@@ -123,6 +129,21 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             options.bench = true;
         } else if (arg == "--no-sound") {
             options.noSound = true;
+        } else if (arg == "--netplay-join") {
+            options.netplayJoin = true;
+        } else if (arg == "--netplay" || arg == "--netplay-name" || arg == "--netplay-create") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v);
+            std::string& target = arg == "--netplay"        ? options.netplayServer
+                                  : arg == "--netplay-name" ? options.netplayName
+                                                            : options.netplayCreate;
+            target = std::string(v);
+        } else if (arg == "--netplay-players") {
+            if (!value(v)) return false;
+            if (!ParseDecimal(v, options.netplayPlayers) || options.netplayPlayers < 2 ||
+                options.netplayPlayers > 16) {
+                return bad(v);
+            }
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             if (!ParseDecimal(v, options.frames)) return bad(v);
@@ -193,6 +214,14 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
         error = "--movie and --record-movie cannot be combined";
         return false;
     }
+    if (!options.netplayServer.empty() && options.netplayCreate.empty() == !options.netplayJoin) {
+        error = "--netplay needs one of --netplay-create GAME and --netplay-join";
+        return false;
+    }
+    if (options.netplayServer.empty() && (!options.netplayCreate.empty() || options.netplayJoin)) {
+        error = "--netplay-create and --netplay-join need --netplay HOST:PORT";
+        return false;
+    }
     if (options.raw) {
         // A raw image has no picture, sound, controllers or cartridge to report on.
         const std::pair<bool, const char*> cartridgeOnly[] = {
@@ -210,6 +239,7 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             {options.song != 0, "--song"},
             {!options.movieFile.empty(), "--movie"},
             {!options.recordMovieFile.empty(), "--record-movie"},
+            {!options.netplayServer.empty(), "--netplay"},
         };
         for (const auto& [given, name] : cartridgeOnly) {
             if (given) {

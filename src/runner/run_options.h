@@ -46,6 +46,14 @@ struct RunOptions {
     std::string movieFile;
     std::string recordMovieFile;
 
+    // Netplay: the Kaillera server, our nickname, and either the game to create (started once
+    // netplayPlayers players are in) or joining the first open game of our ROM.
+    std::string netplayServer;
+    std::string netplayName;
+    std::string netplayCreate;
+    bool netplayJoin = false;
+    uint32_t netplayPlayers = 2;
+
     // NSF files.
     int song = 0;  // 1-based; 0 = the file's starting song
 };

@@ -57,8 +57,27 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     stateHost_.chooseStateToRestore = [this] { return ChooseStateFile(false); };
     stateHost_.chooseStateToSave = [this] { return ChooseStateFile(true); };
 
+    netplay.status = [](const char* text) { SetStatusText(0, "%s", text); };
+    netplay.message = [](const std::string& text) { ShowMessage("%s", text.c_str()); };
+    netplay.stillPlaying = [] {
+        const netplay::KailleraClient* client = netplay::Client();
+        return client && client->state() == netplay::ClientState::kPlaying;
+    };
+
     EmulationHost host;
-    host.readInput = [this](Console& c) { input_.ReadPads(c); };
+    host.readInput = [this](Console& c) {
+        if (netplay.active.load() == netplay::kNetplayGame) {
+            netplay::ExchangeFrame(c, netplay, input_.ReadInputDevice(0));
+        } else {
+            input_.ReadPads(c);
+        }
+    };
+    host.ended = [this] {
+        if (netplay.active.exchange(netplay::kNetplayNone) == netplay::kNetplayNone) return;
+        netplay::kailleraEndGame();
+        SetStatusText(0, "%s", netplay::kDisconnectedText);
+        if (netplayChanged) netplayChanged();
+    };
     host.presentFrame = [this](Console& c) {
         presenter_.PresentFrame(c, thread_->TakeRequests(kRequestScreenshot) != 0);
     };
@@ -253,6 +272,8 @@ void GameSession::StopThreads() {
 
 void GameSession::CloseGame() {
     if (closingGame) closingGame();
+    // A frame waiting for the other players' values gives up at once.
+    if (netplay.active.load() != netplay::kNetplayNone) netplay::kailleraEndGame();
     StopThreads();
     Console& c = *console_;
     if (nsfActive_ || nsfPlayer_.loaded) {

@@ -17,6 +17,7 @@
 #include "core/emulation_thread.h"
 #include "core/state_requests.h"
 #include "input/input_devices.h"
+#include "netplay/play_values.h"
 #include "nsf/nsf_player.h"
 #include "nsf/nsf_thread.h"
 #include "shell/settings.h"
@@ -116,6 +117,13 @@ public:
     std::function<void()> slotFilesChanged;
     // True while the main window is minimised (the NSF screen is then not drawn).
     std::atomic<bool> windowMinimised{false};
+
+    // The netplay state of the frame loop: while a netplay game runs (active 1) controller 1 is
+    // exchanged with the other players at every frame end. When the thread ends during a
+    // netplay game the client is told and "Disconnected from Kaillera" is shown.
+    netplay::NetplayFrame netplay;
+    // After netplay.active has changed on another thread (menus follow it); any thread.
+    std::function<void()> netplayChanged;
 
     // Hooks for the movie unit. stopMovie ends the movie at once (at close and reset, and for
     // request $40 at a frame end); movieStep runs at every frame end.

@@ -61,6 +61,10 @@ Settings LoadSettings(const IniFile& ini, const SettingsEnvironment& env) {
     s.savesFolder = ini.GetText(kDirectory, "Saves", s.savesFolder);
     s.screenshotsFolder = ini.GetText(kDirectory, "Screenshots", s.screenshotsFolder);
     s.browserFolder = ini.GetText(kDirectory, "Browser", s.lastFolder);
+    s.kailleraServer = ini.GetText("Kaillera", "Server", s.kailleraServer);
+    s.kailleraNick = ini.GetText("Kaillera", "Nick", s.kailleraNick);
+    s.kailleraConnection = ini.GetInt("Kaillera", "Connection", s.kailleraConnection);
+    if (s.kailleraConnection < 1 || s.kailleraConnection > 6) s.kailleraConnection = 1;
     // A size below one pixel means nothing to the display; it counts as missing.
     s.fullscreenWidth = ini.GetInt(kFullScreen, "width", 0);
     s.fullscreenHeight = ini.GetInt(kFullScreen, "height", 0);
@@ -99,6 +103,9 @@ void StoreSettings(const Settings& s, IniFile& ini) {
     ini.SetText(kDirectory, "Last", s.lastFolder);
     ini.SetText(kDirectory, "Screenshots", s.screenshotsFolder);
     ini.SetText(kDirectory, "Browser", s.browserFolder);
+    ini.SetText("Kaillera", "Server", s.kailleraServer);
+    ini.SetText("Kaillera", "Nick", s.kailleraNick);
+    ini.SetInt("Kaillera", "Connection", s.kailleraConnection);
     ini.SetInt(kFullScreen, "width", s.fullscreenWidth);
     ini.SetInt(kFullScreen, "height", s.fullscreenHeight);
     for (int port = 0; port < 2; ++port)

@@ -77,6 +77,11 @@ struct Settings {
     uint32_t options2 = kDefaultOptions;  // "options2"
     std::string paletteName;              // "palette-name", in the palettes folder
     bool customPalette = false;           // not stored: true while paletteName is loaded and in use
+    // Section "Kaillera": the netplay client window's server ("host:port"), nickname and
+    // connection type (1 LAN ... 6 Bad).
+    std::string kailleraServer;
+    std::string kailleraNick;
+    int32_t kailleraConnection = 1;
     // Section "FullScreen".
     int32_t fullscreenWidth = 0;   // "width"
     int32_t fullscreenHeight = 0;  // "height"

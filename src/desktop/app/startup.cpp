@@ -24,6 +24,7 @@
 #include "desktop/app/movie_commands.h"
 #include "desktop/audio/audio_device.h"
 #include "desktop/input/joysticks.h"
+#include "desktop/netplay/netplay_controller.h"
 #include "platform/home_folder.h"
 #include "ppu/palette.h"
 #include "shell/command_line.h"
@@ -125,10 +126,11 @@ int RunQuil(int& argc, char** argv) {
         if (!ec) commandLine.fileName = absolute.string();
     }
 
-    // The window, at its saved position or centred. The netplay client comes with netplay;
-    // until then "&Kaillera..." stays in the menu without an action.
+    // The window, at its saved position or centred, with our own netplay client behind
+    // Options > Kaillera....
     MainWindow window(session, &joysticks, commandLine, /*netplayClient=*/true);
     AttachMovieCommands(window, session, *movie);
+    NetplayController netplay(window, session);
     movieWindow = &window;
     struct ForgetWindow {
         std::atomic<MainWindow*>& window;
