@@ -66,6 +66,7 @@ MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLin
     chooseFile = [this](const FileDialogRequest& request) { return RunFileDialog(request); };
     SyncMenuWithSettings();
     UpdateMenuEnabling(false, false);
+    CreateBrowser();
 
     InstallMessages();
     InstallSessionHooks();
@@ -122,7 +123,9 @@ void MainWindow::InstallSessionHooks() {
             },
             Qt::QueuedConnection);
     };
-    session_.loaded = [this](const std::string&, bool nsf) {
+    session_.loaded = [this](const std::string& path, bool nsf) {
+        AddToRecentLists(path);
+        HideBrowser();
         ResetMenusWithoutGame();
         UpdateMenuEnabling(true, nsf);
     };
@@ -200,6 +203,7 @@ void MainWindow::RecreateDisplay() {
     display_ = CreateDisplayWidget(context, VsyncWanted(session_.settings, session_.fullscreen()),
                                    centralWidget());
     centralWidget()->layout()->addWidget(display_);
+    if (browserShown_) display_->hide();
     if (session_.fullscreen()) {
         display_->setMinimumSize(1, 1);
     } else {
@@ -214,6 +218,9 @@ void MainWindow::ApplyWindowedSize() {
     const PixelSize size = WindowedPictureSize(
         static_cast<int>(OptionField(session_.settings.options2, kOptionWindowedSize)) + 1);
     display_->setFixedSize(size.width, size.height);
+    // While the browser is shown the window keeps its own size; the picture's size applies when
+    // a game starts.
+    if (browserShown_) return;
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
 }
@@ -236,6 +243,7 @@ bool MainWindow::OpenFile(const QString& path) {
     if (!ok && !session_.gameLoaded()) {
         ResetMenusWithoutGame();
         UpdateMenuEnabling(false, false);
+        ShowBrowser();
     }
     return ok;
 }
@@ -252,6 +260,7 @@ void MainWindow::CloseGame() {
     session_.CloseGame();
     ResetMenusWithoutGame();
     UpdateMenuEnabling(false, false);
+    if (!shutDown_) ShowBrowser();
 }
 
 void MainWindow::CloseCommand() {
@@ -419,8 +428,9 @@ void MainWindow::LayoutStatusBar() {
 void MainWindow::SaveMainPosition() {
     if (!windowed() || isMinimized()) return;
     const QRect r = frameGeometry();
-    SaveWindowRect(SettingsFilePath(session_.home()), "Main",
-                   WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    const WindowRect rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    SaveWindowRect(SettingsFilePath(session_.home()), "Main", rect);
+    if (browserShown_) SaveWindowRect(SettingsFilePath(session_.home()), "Browser", rect);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

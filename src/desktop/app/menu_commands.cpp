@@ -14,6 +14,7 @@
 #include "core/state_slots.h"
 #include "desktop/app/main_window.h"
 #include "shell/menu_table.h"
+#include "shell/recent_list.h"
 #include "shell/messages.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "video/bmp_writer.h"
@@ -125,6 +126,12 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
             return;
         case kCmdDebugger:
             return;
+        case kCmdChangeDirectory:
+            ChangeDirectoryCommand();
+            return;
+        case kCmdRefreshDirectory:
+            RefreshDirectoryCommand(lParam);
+            return;
         case kCmdCheats:
         case kCmdSettings:
             if (!windowed()) return;  // their dialogs open only in a window
@@ -138,6 +145,10 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
     }
     if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) {
         OpenRecentFile(id);
+        return;
+    }
+    if (id >= kCmdRecentDirFirst && id <= kCmdRecentDirLast) {
+        OpenRecentDir(id);
         return;
     }
     // Commands carried out by other units (movies, cheats, the browser, the dialogs).
@@ -161,9 +172,8 @@ void MainWindow::OpenRecentFile(int id) {
     for (QAction* a : recent->actions()) {
         if (a->data().toInt() != id) continue;
         // The item reads "<number> <path>".
-        const QString text = a->text();
-        const qsizetype blank = text.indexOf(' ');
-        if (blank >= 0) OpenFile(text.mid(blank + 1));
+        const std::string path = RecentMenuPath(a->text().toStdString());
+        if (!path.empty()) OpenFile(QString::fromStdString(path));
         return;
     }
 }

@@ -145,7 +145,11 @@ int RunQuil(int& argc, char** argv) {
     window.show();
     window.raise();
     window.activateWindow();
-    if (commandLine.fileName) window.OpenFile(QString::fromStdString(*commandLine.fileName));
+    if (commandLine.fileName) {
+        window.OpenFile(QString::fromStdString(*commandLine.fileName));
+    } else {
+        window.StartBrowser();
+    }
     return app.exec();
 }
 
