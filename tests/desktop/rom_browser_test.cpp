@@ -9,9 +9,13 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "desktop/app/main_window.h"
@@ -56,11 +60,18 @@ struct BrowserFixture : ::testing::Test {
         session.reset();
     }
     RomBrowser& browser() { return *window->browser(); }
+    // Serves events until done() holds, for at most 30 s.
+    static void ServeUntil(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 30000) {
+            QApplication::processEvents();
+            QThread::msleep(2);
+        }
+    }
     // Waits until the scan's items are in the list.
     void WaitForScan() {
-        for (int i = 0; i < 2000 && (browser().scanning() || browser().empty()); ++i) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        ServeUntil([this] { return !browser().scanning() && !browser().empty(); });
         ASSERT_FALSE(browser().scanning());
     }
     static void Pump() {
@@ -281,13 +292,13 @@ TEST_F(BrowserFixture, TheWindowServesEventsWhileAFolderIsScanned) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(1);
-    for (int i = 0; i < 200 && ticks < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
     EXPECT_GE(ticks, 5) << "timers fire while the scan runs";
     EXPECT_TRUE(own.scanning());
     releaseScan();
-    for (int i = 0; i < 2000 && own.scanning(); ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    ServeUntil([&own] { return !own.scanning(); });
     EXPECT_TRUE(listerRan);
     EXPECT_FALSE(own.scanning());
     EXPECT_TRUE(own.list()->isEnabled());
@@ -321,7 +332,9 @@ TEST_F(BrowserFixture, ChangeArtworkCopiesThePictureAndTheMatchingTileShowsIt) {
         const QPixmap* art = browser().model().Artwork(big);
         ASSERT_EQ(art != nullptr, c.tileChanges);
         // Fitted into 106 x 106, keeping the picture's shape.
-        if (art) EXPECT_EQ(art->size(), QSize(106, 53));
+        if (art) {
+            EXPECT_EQ(art->size(), QSize(106, 53));
+        }
         fs::remove(file);
     }
 }
@@ -334,9 +347,7 @@ TEST_F(BrowserFixture, AFailedArtworkCopyIsReported) {
     RomBrowser own(session->settings, home.root(), host);
     own.SetView(kBrowserArtwork);
     own.StartScan();
-    for (int i = 0; i < 2000 && own.scanning(); ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    ServeUntil([&own] { return !own.scanning(); });
     own.RunContextCommand(kBrowserChangeArtwork, own.model().FindText("small.nes"));
     EXPECT_TRUE(reported);
 }

@@ -236,7 +236,7 @@ TEST(BrowserScan, OnlyFoldersAndCartridgeFilesWithAnInesHeaderAreListed) {
 
     const FolderScan scan = ScanFolder(roms.root().string());
     EXPECT_TRUE(scan.complete);
-    EXPECT_EQ(scan.entryCount, 12u);
+    EXPECT_EQ(scan.entryCount, 11u);  // nine entries, "." and ".."
     std::set<std::string> texts;
     for (const BrowserEntry& e : scan.entries) {
         texts.insert(e.text);
