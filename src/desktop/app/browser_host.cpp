@@ -78,11 +78,16 @@ void MainWindow::ShowBrowser() {
     menu_->SetEnabled(kCmdRefreshDirectory, !browser_->scanning());
     if (browser_->view() != view) browser_->SetView(view);
     if (!browserShown_) {
+        // Without a saved rectangle the browser takes the picture's place at its size (which
+        // the layout may not have given the window yet right after it was first shown).
+        layout()->activate();
+        const QSize keep = size().expandedTo(sizeHint());
         browserShown_ = true;
         display_->hide();
         browser_->show();
         if (windowed()) {
             SetResizable(true);
+            resize(keep);
             const QSize extra = frameGeometry().size() - size();
             if (const auto r = LoadWindowRect(SettingsFilePath(session_.home()), "Browser")) {
                 const QSize client(r->right - r->left - extra.width(),
@@ -119,22 +124,14 @@ void MainWindow::ApplyBrowserView() {
 
 void MainWindow::SetResizable(bool resizable) {
     // The window's size follows the picture while a game runs; the browser may take any size.
+    // The maximise box is offered throughout: a window of fixed size cannot be maximised, and
+    // changing the window's flags would re-create it (losing its focus and its position).
     if (resizable) {
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
         setMinimumSize(kBrowserMinimumWidth, kBrowserMinimumHeight);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
-    Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowMaximizeButtonHint, resizable);
-    if (flags != windowFlags()) {
-        const bool visible = isVisible();
-        const QRect frame = frameGeometry();
-        if (!resizable && isMaximized()) showNormal();
-        setWindowFlags(flags);
-        if (visible) {
-            move(frame.topLeft());
-            show();
-        }
+    } else if (isMaximized()) {
+        showNormal();
     }
 }
 

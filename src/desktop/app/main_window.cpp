@@ -40,7 +40,8 @@ MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLin
     : session_(session), joysticks_(joysticks), commandLine_(std::move(commandLine)) {
     setWindowTitle(QString());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     auto* central = new QWidget(this);
     central->setObjectName("central");
     auto* layout = new QVBoxLayout(central);

@@ -330,7 +330,9 @@ void RomBrowser::ChangeArtwork(int row) {
 }
 
 void RomBrowser::LayoutColumns() {
-    report_->setColumnWidth(0, std::min(400, std::max(0, width() - 250)));
+    // The name takes what the other three columns leave, up to 400 pixels (never so little
+    // that the names vanish).
+    report_->setColumnWidth(0, std::clamp(width() - 250, 120, 400));
 }
 
 void RomBrowser::resizeEvent(QResizeEvent* event) {
