@@ -10,9 +10,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Folded(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-    });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -37,8 +36,9 @@ std::optional<fs::path> ArtworkIndex::Find(const std::string& itemText) {
         std::error_code ec;
         // Files directly in the folder come before those of its sub-folders.
         std::vector<fs::path> deeper;
-        for (fs::recursive_directory_iterator it(
-                 folder_, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator
+                 it(folder_, fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec)) {
             std::error_code typeError;
             if (!it->is_regular_file(typeError)) continue;

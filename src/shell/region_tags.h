@@ -10,8 +10,8 @@
 namespace quil {
 
 struct RegionTag {
-    size_t position = 0;     // where the tag starts in the file name
-    std::string_view text;   // the region it names ("US", "Japan/Europe")
+    size_t position = 0;    // where the tag starts in the file name
+    std::string_view text;  // the region it names ("US", "Japan/Europe")
 };
 
 // The first tag of the table found in the name (case-sensitive): the short tags "(U)", "(J)",

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -356,8 +356,8 @@ TEST_F(BrowserFixture, TheBrowserRectangleIsRestoredAndTheGameGetsThePictureSize
     const auto ini = SettingsFilePath(home.root());
     const QRect frame = window->frameGeometry();
     const QSize extra = frame.size() - window->size();
-    ASSERT_TRUE(SaveWindowRect(ini, "Browser",
-                               WindowRect{40, 30, 40 + 700 + extra.width(), 30 + 500 + extra.height()}));
+    ASSERT_TRUE(SaveWindowRect(
+        ini, "Browser", WindowRect{40, 30, 40 + 700 + extra.width(), 30 + 500 + extra.height()}));
     window->StartBrowser();
     WaitForScan();
     Pump();

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto cache = DecodeBrowserCache(bytes);
     if (!cache) return 0;
-    fuzz::Require(size == kBrowserCacheHeaderSize + kBrowserCacheRecordSize * cache->records.size());
+    fuzz::Require(size ==
+                  kBrowserCacheHeaderSize + kBrowserCacheRecordSize * cache->records.size());
     const auto again = EncodeBrowserCache(*cache);
     fuzz::Require(again.has_value());
     fuzz::Require(DecodeBrowserCache(*again) == cache);

@@ -1,5 +1,7 @@
 // browser.cache as a stored file: its exact bytes after a scan, the rules that decide whether a
 // folder is read from it or scanned again, and damaged caches that must only cause a rescan.
+#include "shell/browser_cache.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "shell/browser_cache.h"
 #include "shell/browser_scan.h"
 #include "support/cartridge_fixtures.h"
 
@@ -49,8 +50,8 @@ struct CacheFolder : ::testing::Test {
     TempDir roms;
     fs::path cacheFile = BrowserCachePath(home.root());
     std::string folder = roms.root().string();
-    std::vector<uint8_t> mmc1 = MakeImage({.mapper = 1, .prgBanks = 2, .chrBanks = 1,
-                                           .byte6Flags = 0x2});
+    std::vector<uint8_t> mmc1 =
+        MakeImage({.mapper = 1, .prgBanks = 2, .chrBanks = 1, .byte6Flags = 0x2});
     std::vector<uint8_t> nrom = MakeImage({.mapper = 0, .prgBanks = 1, .chrBanks = 1});
 
     void SetUp() override {
@@ -261,8 +262,10 @@ TEST(BrowserScan, FolderNavigation) {
         const char* result;
     };
     const Case cases[] = {
-        {"/games/nes", "..", "/games"},  {"/games/nes/", "..", "/games"},
-        {"/games", "..", "/"},           {"/", "..", "/"},
+        {"/games/nes", "..", "/games"},
+        {"/games/nes/", "..", "/games"},
+        {"/games", "..", "/"},
+        {"/", "..", "/"},
         {"/games", "Sub Folder", "/games/Sub Folder"},
         {"/", "games", "/games"},
     };

@@ -1,11 +1,12 @@
 // What the browser shows about a file: the tile name and region from the file name, the facts
 // from the iNES header, and the order of the list under each column.
+#include "shell/browser_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/browser_entry.h"
 #include "shell/region_tags.h"
 
 namespace quil {
@@ -91,8 +92,9 @@ TEST(BrowserEntries, HeaderFactsAsTheListShowsThem) {
 
 TEST(BrowserEntries, SortOrderForEachColumnAndDirection) {
     const std::vector<BrowserEntry> items = {
-        File("beta.nes", 300000, 0x02), Folder("Sub"),  File("Alpha.nes", 100000, 0x40),
-        Folder(".."),                   File("gamma.zip", 200000, 0x10), Folder("art"),
+        File("beta.nes", 300000, 0x02),  Folder("Sub"),
+        File("Alpha.nes", 100000, 0x40), Folder(".."),
+        File("gamma.zip", 200000, 0x10), Folder("art"),
     };
     struct Case {
         BrowserSort column;

@@ -32,7 +32,12 @@ double CpuMs() {
 std::vector<uint8_t> Image(int n) {
     // Header and a little PRG: the listing reads only the header and the size.
     std::vector<uint8_t> image(16 + 1024 * (1 + n % 7), static_cast<uint8_t>(n));
-    const uint8_t header[16] = {'N', 'E', 'S', 0x1A, static_cast<uint8_t>(1 + n % 8), 1,
+    const uint8_t header[16] = {'N',
+                                'E',
+                                'S',
+                                0x1A,
+                                static_cast<uint8_t>(1 + n % 8),
+                                1,
                                 static_cast<uint8_t>(((n % 16) << 4) | (n % 3 == 0 ? 2 : 0)),
                                 static_cast<uint8_t>((n / 16 % 16) << 4)};
     std::copy(header, header + 16, image.begin());
@@ -50,11 +55,11 @@ bool WriteZip(const fs::path& path, const std::vector<uint8_t>& image) {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return false;
     zip_fileinfo info{};
-    bool ok = zipOpenNewFileInZip(zip, "game.nes", &info, nullptr, 0, nullptr, 0, nullptr,
-                                  Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK &&
-              zipWriteInFileInZip(zip, image.data(), static_cast<unsigned>(image.size())) ==
-                  ZIP_OK &&
-              zipCloseFileInZip(zip) == ZIP_OK;
+    bool ok =
+        zipOpenNewFileInZip(zip, "game.nes", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION) == ZIP_OK &&
+        zipWriteInFileInZip(zip, image.data(), static_cast<unsigned>(image.size())) == ZIP_OK &&
+        zipCloseFileInZip(zip) == ZIP_OK;
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 

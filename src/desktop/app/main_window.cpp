@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "desktop/display/display_widget.h"
 #include "desktop/input/joysticks.h"
 #include "input/scan_codes.h"
 #include "platform/home_folder.h"
@@ -21,7 +22,6 @@
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "video/display_geometry.h"
-#include "desktop/display/display_widget.h"
 
 namespace quil {
 namespace {

@@ -15,10 +15,10 @@
 #include <map>
 #include <string>
 
-#include "shell/command_line.h"
-#include "shell/game_session.h"
 #include "desktop/app/main_menu.h"
 #include "desktop/app/screen_saver.h"
+#include "shell/command_line.h"
+#include "shell/game_session.h"
 
 namespace quil {
 

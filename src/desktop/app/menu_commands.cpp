@@ -13,10 +13,10 @@
 #include "core/state_requests.h"
 #include "core/state_slots.h"
 #include "desktop/app/main_window.h"
-#include "shell/menu_table.h"
-#include "shell/recent_list.h"
-#include "shell/messages.h"
 #include "desktop/dialogs/video_options_dialog.h"
+#include "shell/menu_table.h"
+#include "shell/messages.h"
+#include "shell/recent_list.h"
 #include "video/bmp_writer.h"
 
 namespace quil {

@@ -15,15 +15,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "desktop/app/main_window.h"
+#include "desktop/app/movie_commands.h"
+#include "desktop/audio/audio_device.h"
 #include "desktop/input/joysticks.h"
 #include "platform/home_folder.h"
 #include "ppu/palette.h"
 #include "shell/command_line.h"
 #include "shell/game_session.h"
-#include "desktop/app/main_window.h"
 #include "shell/messages.h"
-#include "desktop/app/movie_commands.h"
-#include "desktop/audio/audio_device.h"
 #include "video/display_geometry.h"
 
 namespace quil {

@@ -108,8 +108,8 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DecorationRole && column == 0) return e->folder ? folderIcon_ : fileIcon_;
     if (role == Qt::TextAlignmentRole) {
-        const Qt::Alignment align = column == 0 ? (Qt::AlignLeft | Qt::AlignVCenter)
-                                                : (Qt::AlignRight | Qt::AlignVCenter);
+        const Qt::Alignment align =
+            column == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : (Qt::AlignRight | Qt::AlignVCenter);
         return align.toInt();
     }
     return {};
@@ -118,8 +118,8 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
 QVariant BrowserModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::TextAlignmentRole) {
-        const Qt::Alignment align = section == 0 ? (Qt::AlignLeft | Qt::AlignVCenter)
-                                                 : (Qt::AlignRight | Qt::AlignVCenter);
+        const Qt::Alignment align =
+            section == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : (Qt::AlignRight | Qt::AlignVCenter);
         return align.toInt();
     }
     if (role != Qt::DisplayRole) return {};

@@ -66,7 +66,8 @@ RomBrowser::RomBrowser(Settings& settings, fs::path home, RomBrowserHost host, Q
     report_->setColumnWidth(1, kSizeColumnWidth);
     report_->setColumnWidth(2, kNumberColumnWidth);
     report_->setColumnWidth(3, kNumberColumnWidth);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { ClickColumn(column); });
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { ClickColumn(column); });
 
     tiles_ = new QListView(this);
     SetUpView(tiles_);
@@ -81,8 +82,8 @@ RomBrowser::RomBrowser(Settings& settings, fs::path home, RomBrowserHost host, Q
     tiles_->setSpacing(0);
     tiles_->setItemDelegate(new TileDelegate(*model_, tiles_));
 
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(report_),
-                                    static_cast<QAbstractItemView*>(tiles_)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(tiles_)}) {
         view->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex& index) { ActivateRow(index.row()); });
@@ -159,9 +160,8 @@ void RomBrowser::StartScan() {
     const QString sorting = UiString("quil.status.sorting", "Sorting...");
     listedFolder_ = folder;
     scanThread_ = std::thread([this, generation, folder, column, cacheFile, sorting] {
-        BrowserListing listing = host_.listFolder
-                                     ? host_.listFolder(cacheFile, folder, &cancel_)
-                                     : ListBrowserFolder(cacheFile, folder, &cancel_);
+        BrowserListing listing = host_.listFolder ? host_.listFolder(cacheFile, folder, &cancel_)
+                                                  : ListBrowserFolder(cacheFile, folder, &cancel_);
         if (cancel_) return;
         // The window outlives this thread (its destructor joins it), so posting to it is safe.
         QMetaObject::invokeMethod(
@@ -210,8 +210,8 @@ void RomBrowser::FinishScan(uint64_t generation, std::vector<BrowserEntry> entri
 
 void RomBrowser::SelectRow(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(report_),
-                                    static_cast<QAbstractItemView*>(tiles_)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(tiles_)}) {
         view->setCurrentIndex(model_->index(row, 0));
     }
 }
@@ -316,10 +316,10 @@ void RomBrowser::ChangeArtwork(int row) {
     const fs::path folder = ArtworkFolder(home_);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const bool copied =
-        fs::is_regular_file(source, ec) &&
-        fs::copy_file(source, folder / source.filename(), fs::copy_options::overwrite_existing, ec) &&
-        !ec;
+    const bool copied = fs::is_regular_file(source, ec) &&
+                        fs::copy_file(source, folder / source.filename(),
+                                      fs::copy_options::overwrite_existing, ec) &&
+                        !ec;
     if (!copied) {
         if (host_.artworkCopyFailed) host_.artworkCopyFailed();
         return;

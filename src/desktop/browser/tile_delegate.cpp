@@ -102,8 +102,9 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     line.translate(0, 20);
     if (const auto region = FindRegionTag(e->text)) {
-        p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   QString::fromUtf8(region->text.data(), static_cast<qsizetype>(region->text.size())));
+        p.drawText(
+            line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+            QString::fromUtf8(region->text.data(), static_cast<qsizetype>(region->text.size())));
     }
     p.restore();
 }
