@@ -253,6 +253,15 @@ TEST_F(BrowserFixture, ChangeDirectoryAndTheRecentFolders) {
     WaitForScan();
     EXPECT_EQ(session->settings.browserFolder, roms.root().string());
     EXPECT_EQ(Texts().size(), 6u);
+
+    // A folder chosen while a game runs is listed when the game is closed.
+    ASSERT_TRUE(window->OpenFile(QString::fromStdString(roms.Path("Painter.nes"))));
+    window->HandleCommand(kCmdChangeDirectory);
+    Pump();
+    window->HandleCommand(kCmdClose);
+    Pump();
+    WaitForScan();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"..", "inner.nes"}));
 }
 
 TEST_F(BrowserFixture, TheWindowServesEventsWhileAFolderIsScanned) {

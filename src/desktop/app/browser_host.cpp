@@ -98,8 +98,15 @@ void MainWindow::ShowBrowser() {
         }
     }
     browser_->FocusList();
-    // An empty list is filled, keeping the cache.
-    if (browser_->empty() && !browser_->scanning()) PostCommand(kCmdRefreshDirectory, 1);
+    // An empty list is filled, keeping the cache; a list of a folder left meanwhile (Change
+    // Directory while a game ran) is read again.
+    if (!browser_->scanning()) {
+        if (browser_->empty()) {
+            PostCommand(kCmdRefreshDirectory, 1);
+        } else if (browser_->listedFolder() != session_.settings.browserFolder) {
+            PostCommand(kCmdRefreshDirectory, 0);
+        }
+    }
 }
 
 void MainWindow::HideBrowser() {

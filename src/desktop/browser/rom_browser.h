@@ -77,6 +77,8 @@ public:
     // is cancelled first.
     void StartScan();
     bool scanning() const { return scanning_; }
+    // The folder the items belong to (the last scanned one).
+    const std::string& listedFolder() const { return listedFolder_; }
     bool empty() const;
 
     // What double-click and Enter do with a row: a folder becomes the browser folder (".." the
