@@ -226,7 +226,7 @@ void GameSession::StartNsf() {
     nsfThread_->Start();
 }
 
-bool GameSession::OpenFile(const std::string& path) {
+bool GameSession::OpenFile(const std::string& path, bool start) {
     RomOpening opening;
     opening.regionSetting = static_cast<int>(OptionField(settings.options2, kOptionRegion));
     // The devices take the settings once the old game's thread has stopped, before the new
@@ -254,7 +254,7 @@ bool GameSession::OpenFile(const std::string& path) {
         if (!ec) settings.lastFolder = absolute.parent_path().string();
         if (loaded) loaded(file, nsf);
     };
-    return OpenRom(*console_, opening, path);
+    return OpenRom(*console_, opening, path, start);
 }
 
 void GameSession::ClearPause() {

@@ -78,8 +78,9 @@ public:
     bool soundCapturing();
 
     // Opens a cartridge or NSF file and starts it; the load's messages go to status field 0.
-    // The running game is closed first, whatever the outcome.
-    bool OpenFile(const std::string& path);
+    // The running game is closed first, whatever the outcome. Without start the cartridge is
+    // only loaded (its cheats too) and left stopped, for the dialogs that need a game's data.
+    bool OpenFile(const std::string& path, bool start = true);
     // Stops the thread, ends any movie, then unloads: the NSF player, or the cartridge with its
     // battery file, cheat list and filter buffers; closes any WAV capture; clears the
     // cartridge record; blanks the display.

@@ -5,7 +5,7 @@
 
 namespace quil {
 
-bool OpenRom(Console& c, const RomOpening& opening, const std::string& path) {
+bool OpenRom(Console& c, const RomOpening& opening, const std::string& path, bool start) {
     RomLoadHost host;
     host.regionSetting = opening.regionSetting;
     host.applyIps = true;
@@ -23,7 +23,7 @@ bool OpenRom(Console& c, const RomOpening& opening, const std::string& path) {
     host.loaded = [&opening](const std::string& file, bool nsf) {
         if (opening.loaded) opening.loaded(file, nsf);
     };
-    return LoadRomFile(c, host, path, true);
+    return LoadRomFile(c, host, path, start);
 }
 
 }  // namespace quil

@@ -18,7 +18,8 @@ struct RomOpening {
     std::function<void(const std::string& path, bool nsf)> loaded;
 };
 
-// LoadRomFile with the program's hooks; the load's messages go to status field 0.
-bool OpenRom(Console& c, const RomOpening& opening, const std::string& path);
+// LoadRomFile with the program's hooks; the load's messages go to status field 0. Without
+// start the image is loaded and checked and left stopped (no thread, no recent lists).
+bool OpenRom(Console& c, const RomOpening& opening, const std::string& path, bool start = true);
 
 }  // namespace quil

@@ -284,13 +284,16 @@ TEST_F(MenuFixture, F5WhilePausedWritesAtOnceAndTheSlotMenuShowsTheTime) {
     EXPECT_TRUE(Action(kSlotCommands[0])->isChecked());
     EXPECT_TRUE(PumpUntil([&] { return window->statusField(0) == "Save state slot: ~"; }));
 
-    // Close: no game, plain labels, Default checked, status empty.
+    // Close: no game, plain labels, Default checked; field 0 then shows the folder the
+    // browser lists.
     Type(Qt::Key_3, Qt::NoModifier, "3");
     Type(Qt::Key_F12);
     EXPECT_FALSE(session->gameLoaded());
     EXPECT_EQ(Action(kSlotCommands[4])->text(), "Slot 3");
     EXPECT_TRUE(Action(kSlotCommands[0])->isChecked());
-    EXPECT_TRUE(window->statusField(0).isEmpty());
+    EXPECT_TRUE(PumpUntil([&] {
+        return window->statusField(0) == QString::fromStdString(session->settings.browserFolder);
+    }));
     EXPECT_TRUE(window->statusField(1).isEmpty());
     // Without a game a slot key changes nothing, not even the mark.
     window->HandleCommand(kSlotCommands[6]);

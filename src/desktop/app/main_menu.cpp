@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "shell/menu_table.h"
+#include "shell/recent_list.h"
+#include "shell/settings.h"
 
 namespace quil {
 
@@ -68,6 +70,22 @@ QAction* MainMenu::AddItem(QMenu* menu, QWidget* window, const char* text, int i
     });
     actions_[id] = a;
     return a;
+}
+
+void MainMenu::SetRecentItems(QMenu* menu, const std::vector<std::string>& paths, int firstId) {
+    if (!menu) return;
+    for (QAction* a : menu->actions()) {
+        actions_.erase(a->data().toInt());
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    for (size_t i = 0; i < paths.size() && i < kRecentCapacity; ++i) {
+        const int id = firstId + static_cast<int>(i);
+        QAction* a = menu->addAction(QString::fromStdString(RecentMenuText(i, paths[i])));
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { emit command(id); });
+        actions_[id] = a;
+    }
 }
 
 QAction* MainMenu::action(int id) const {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "shell/menu_state.h"
 
@@ -33,6 +35,8 @@ public:
     QAction* action(int id) const;
     QMenu* recentFilesMenu() const { return recentFiles_; }
     QMenu* recentDirsMenu() const { return recentDirs_; }
+    // Replaces the items of a recent pop-up with one per path ("&1 /path", ids from firstId).
+    void SetRecentItems(QMenu* menu, const std::vector<std::string>& paths, int firstId);
 
     // MenuItems
     bool Enabled(int id) const override;

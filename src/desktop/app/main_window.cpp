@@ -54,7 +54,8 @@ MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLin
     : session_(session), joysticks_(joysticks), commandLine_(std::move(commandLine)) {
     setWindowTitle(QString());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     auto* central = new QWidget(this);
     central->setObjectName("central");
     auto* layout = new QVBoxLayout(central);
@@ -80,6 +81,7 @@ MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLin
     chooseFile = [this](const FileDialogRequest& request) { return RunFileDialog(request); };
     SyncMenuWithSettings();
     UpdateMenuEnabling(false, false);
+    CreateBrowser();
 
     InstallMessages();
     InstallSessionHooks();
@@ -138,7 +140,9 @@ void MainWindow::InstallSessionHooks() {
     };
     // The search window belongs to the game whose RAM it searches.
     session_.closingGame = [] { CloseCheatSearch(); };
-    session_.loaded = [this](const std::string&, bool nsf) {
+    session_.loaded = [this](const std::string& path, bool nsf) {
+        AddToRecentLists(path);
+        HideBrowser();
         ResetMenusWithoutGame();
         UpdateMenuEnabling(true, nsf);
     };
@@ -216,6 +220,7 @@ void MainWindow::RecreateDisplay() {
     display_ = CreateDisplayWidget(context, VsyncWanted(session_.settings, session_.fullscreen()),
                                    centralWidget());
     centralWidget()->layout()->addWidget(display_);
+    if (browserShown_) display_->hide();
     if (session_.fullscreen()) {
         display_->setMinimumSize(1, 1);
     } else {
@@ -230,6 +235,9 @@ void MainWindow::ApplyWindowedSize() {
     const PixelSize size = WindowedPictureSize(
         static_cast<int>(OptionField(session_.settings.options2, kOptionWindowedSize)) + 1);
     display_->setFixedSize(size.width, size.height);
+    // While the browser is shown the window keeps its own size; the picture's size applies when
+    // a game starts.
+    if (browserShown_) return;
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
 }
@@ -252,6 +260,7 @@ bool MainWindow::OpenFile(const QString& path) {
     if (!ok && !session_.gameLoaded()) {
         ResetMenusWithoutGame();
         UpdateMenuEnabling(false, false);
+        ShowBrowser();
     }
     return ok;
 }
@@ -268,6 +277,7 @@ void MainWindow::CloseGame() {
     session_.CloseGame();
     ResetMenusWithoutGame();
     UpdateMenuEnabling(false, false);
+    if (!shutDown_) ShowBrowser();
 }
 
 void MainWindow::CloseCommand() {
@@ -435,8 +445,9 @@ void MainWindow::LayoutStatusBar() {
 void MainWindow::SaveMainPosition() {
     if (!windowed() || isMinimized()) return;
     const QRect r = frameGeometry();
-    SaveWindowRect(SettingsFilePath(session_.home()), "Main",
-                   WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    const WindowRect rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    SaveWindowRect(SettingsFilePath(session_.home()), "Main", rect);
+    if (browserShown_) SaveWindowRect(SettingsFilePath(session_.home()), "Browser", rect);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

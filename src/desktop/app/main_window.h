@@ -23,6 +23,7 @@
 
 namespace quil {
 
+class RomBrowser;
 class SdlJoysticks;
 class AudioGraphWindow;
 
@@ -98,6 +99,25 @@ public:
     // Recreates the display widget (after the vertical-sync option changed).
     void RecreateDisplay();
 
+    // The ROM browser in place of the picture while no game runs: the window becomes resizable
+    // at its saved "Browser" rectangle and the directory items are enabled; an empty list is
+    // filled (keeping the cache). Nothing happens in the "Do not show" view.
+    void ShowBrowser();
+    // Back to the picture: the directory items grayed, the window at the picture's size.
+    void HideBrowser();
+    // At start-up without a file: the browser, or in the "Do not show" view the directory
+    // items grayed.
+    void StartBrowser();
+    // After the view setting changed: the browser in its new look, or hidden.
+    void ApplyBrowserView();
+    bool browserShown() const { return browserShown_; }
+    RomBrowser* browser() const { return browser_; }
+    // Change Directory's folder picker, starting at a folder: the chosen one, empty when
+    // cancelled.
+    std::function<QString(const QString& start)> chooseFolder;
+    // Change Artwork's picture dialog: the chosen file, empty when cancelled.
+    std::function<QString()> chooseArtwork;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -117,6 +137,16 @@ private:
     void Shutdown();
     bool HandleKey(QKeyEvent* event, bool pressed);
     void ResetMenusWithoutGame();
+    void CreateBrowser();
+    void SetResizable(bool resizable);
+    void SetDirectoryItemsEnabled(bool enabled);
+    void RebuildRecentMenus();
+    void AddToRecentLists(const std::string& path);
+    void PostCommand(int id, intptr_t lParam);
+    // The browser's "Cheats..." and "Rom Info...": the game is loaded without starting, the
+    // command's dialog runs, and the game is closed again.
+    void BrowserCheats(const QString& path);
+    void BrowserRomInfo(const QString& path);
 
     // Commands (menu_commands.cpp).
     void OpenCommand();
@@ -137,6 +167,9 @@ private:
     // Opens the audio graph; false when it is open already.
     bool OpenAudioGraph();
     void ApplyInputLive();
+    void ChangeDirectoryCommand();
+    void RefreshDirectoryCommand(intptr_t lParam);
+    void OpenRecentDir(int id);
     std::string ChooseStateFile(bool save);
     QString RunFileDialog(const FileDialogRequest& request);
     void ShowSoundStatus();
@@ -161,6 +194,9 @@ private:
     bool closePending_ = false;
     bool shutDown_ = false;
     QPointer<AudioGraphWindow> graph_;
+    RomBrowser* browser_ = nullptr;
+    bool browserShown_ = false;
+    bool directoryItemsEnabled_ = true;
 };
 
 }  // namespace quil

@@ -24,6 +24,7 @@
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "shell/status_texts.h"
+#include "shell/recent_list.h"
 #include "video/bmp_writer.h"
 
 namespace quil {
@@ -147,6 +148,12 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
         case kCmdCheatSearch:
             if (session_.gameLoaded() && !session_.nsfPlaying()) OpenCheatSearch(session_);
             return;
+        case kCmdChangeDirectory:
+            ChangeDirectoryCommand();
+            return;
+        case kCmdRefreshDirectory:
+            RefreshDirectoryCommand(lParam);
+            return;
         case kCmdCheats:
             if (windowed()) OpenCheatsDialog(this, session_);
             return;
@@ -162,6 +169,10 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
     }
     if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) {
         OpenRecentFile(id);
+        return;
+    }
+    if (id >= kCmdRecentDirFirst && id <= kCmdRecentDirLast) {
+        OpenRecentDir(id);
         return;
     }
     // Commands carried out by other units (movies, cheats, the browser, the dialogs).
@@ -192,9 +203,8 @@ void MainWindow::OpenRecentFile(int id) {
     for (QAction* a : recent->actions()) {
         if (a->data().toInt() != id) continue;
         // The item reads "<number> <path>".
-        const QString text = a->text();
-        const qsizetype blank = text.indexOf(' ');
-        if (blank >= 0) OpenFile(text.mid(blank + 1));
+        const std::string path = RecentMenuPath(a->text().toStdString());
+        if (!path.empty()) OpenFile(QString::fromStdString(path));
         return;
     }
 }

@@ -168,7 +168,11 @@ int RunQuil(int& argc, char** argv) {
     // From the event loop, so that the window is mapped before a load's error box opens over it.
     QTimer::singleShot(0, &window, [&window, &commandLine, &commandLineFaults] {
         for (const std::string& fault : commandLineFaults) ErrorBox("%s", fault.c_str());
-        if (commandLine.fileName) window.OpenFile(QString::fromStdString(*commandLine.fileName));
+        if (commandLine.fileName) {
+            window.OpenFile(QString::fromStdString(*commandLine.fileName));
+        } else {
+            window.StartBrowser();
+        }
     });
     // The menus take the language's texts once the window and the start-up dialog are up.
     ApplyMenuTexts(*window.menuBar());
