@@ -45,6 +45,10 @@ struct RunOptions {
     // --frames the run ends when the movie does), or the run's input recorded into a movie.
     std::string movieFile;
     std::string recordMovieFile;
+    // The playback of movieFile captured to an AVI file, with FFmpeg's encoder aviCodec
+    // (empty: uncompressed).
+    std::string aviFile;
+    std::string aviCodec;
 
     // NSF files.
     int song = 0;  // 1-based; 0 = the file's starting song
