@@ -135,7 +135,10 @@ bool AviCapture::Open(const std::string& path, int channelCount) {
     if (avformat_alloc_output_context2(&format_, nullptr, "avi", nullptr) < 0 || !format_) {
         return false;
     }
-    if (avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    // Always a file: FFmpeg would otherwise read a name like "pipe:1" or "tcp://..." as a
+    // protocol.
+    const std::string url = "file:" + path;
+    if (path.empty() || avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) return false;
     fileOpen_ = true;
     videoStream_ = avformat_new_stream(format_, nullptr);
     audioStream_ = avformat_new_stream(format_, nullptr);

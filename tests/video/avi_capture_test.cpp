@@ -213,6 +213,9 @@ TEST_F(AviRun, CapturesThatCannotBeMadeFailTheRun) {
         // A full disk: the first failed write ends the capture, the run reports it.
         {{rom, "--movie", movie.string(), "--avi", "/dev/full"}, "cannot write /dev/full"},
         {{rom, "--avi", (dir / "z.avi").string()}, "--avi needs --movie"},
+        // A name is a file name, never one of FFmpeg's protocols.
+        {{rom, "--movie", movie.string(), "--avi", "tcp://127.0.0.1:9/x.avi"},
+         "cannot write tcp://127.0.0.1:9/x.avi"},
         {{rom, "--movie", movie.string(), "--avi-codec", "ffv1"}, "--avi-codec needs --avi"},
     };
     for (const Case& k : cases) {
