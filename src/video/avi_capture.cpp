@@ -53,6 +53,8 @@ bool AviCarries(const AVCodec* codec) {
 // The encoder's pixel format closest to 24-bit BGR (exact for the RGB-capable lossless ones).
 AVPixelFormat PixelFormatFor(const AVCodec* codec) {
     if (std::strcmp(codec->name, "rawvideo") == 0) return AV_PIX_FMT_BGR24;
+    // H.264 in 4:4:4 plays in few players; 4:2:0 plays everywhere.
+    if (std::strcmp(codec->name, "libx264") == 0) return AV_PIX_FMT_YUV420P;
     if (!codec->pix_fmts) return AV_PIX_FMT_YUV420P;
     int loss = 0;
     return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, AV_PIX_FMT_BGR24, 0, &loss);
@@ -410,6 +412,8 @@ std::vector<AviEncoder> AviEncoders() {
 }
 
 AviCapturePtr OpenAviCapture(const std::string& path, int channels) {
+    // The library's errors are not shown to the user; its notes would only clutter stderr.
+    av_log_set_level(AV_LOG_ERROR);
     AviCapturePtr capture(new AviCapture);
     if (!capture->Open(path, channels)) return nullptr;
     return capture;
