@@ -21,6 +21,8 @@
 #include "nsf/nsf_headless.h"
 #include "runner/frame_report.h"
 #include "runner/wav_writer.h"
+#include "video/avi_capture.h"
+#include "video/frame_presenter.h"
 #include "video/png_writer.h"
 
 namespace quil::run {
@@ -90,15 +92,26 @@ void SteppedSlice(Console& c, int32_t target, void* context) {
 }
 
 // Where the frame loop's sound blocks go: counted, and written to the WAV file if any.
+// While a movie plays they also go to the AVI capture, if any.
 struct AudioCapture {
     WavWriter* wav = nullptr;
     uint64_t bytes = 0;
+    AviCapture* avi = nullptr;
+    const Movie* movie = nullptr;
 };
 
 void QueueToCapture(void* context, const uint8_t* bytes, uint32_t count) {
     AudioCapture& a = *static_cast<AudioCapture*>(context);
     a.bytes += count;
     if (a.wav) a.wav->Append(bytes, count);
+    if (a.avi && a.movie && a.movie->open()) WriteAudioBlock(*a.avi, bytes, count);
+}
+
+// The picture a display would present, for the AVI capture: the visible lines through the
+// master palette, as the presenter draws a frame of colour indices.
+void CaptureFrame(const Console& c, AviCapture& avi, std::vector<uint32_t>& picture) {
+    DrawColourIndices(c, kAviFirstLine, kAviHeight, picture.data());
+    WriteVideoFrame(avi, picture.data() + kAviFirstLine * kAviWidth, kRenderPitch);
 }
 
 // Follows a test ROM's $6000 status block from frame end to frame end: presses reset when the
@@ -264,11 +277,12 @@ std::unique_ptr<Movie> MakeMovie(std::FILE* out, std::FILE* err) {
 }
 
 // Runs the cartridge's frames. Games wait for NMI in JMP * loops, so a trap ends nothing here.
-void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav) {
+void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav, AviCapture* avi) {
     Console& c = *s.console;
     FrameLoop& loop = s.loop;
     PrepareFrameLoop(c, loop);
-    AudioCapture audio{wav, 0};
+    AudioCapture audio{wav, 0, avi, s.movie.get()};
+    std::vector<uint32_t> picture(avi ? 256 * 240 : 0);
     loop.sound = !s.options.noSound;
     loop.audio = {QueueToCapture, &audio};
     Stepper stepper{trace, s.options.maxInstructions};
@@ -287,6 +301,7 @@ void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav) {
         }
         if (stepper.stopped) break;
         ++s.outcome.frames;
+        if (avi && s.movie && s.movie->open()) CaptureFrame(c, *avi, picture);
         if (!FrameEnd(s, watch)) break;
     }
     s.outcome.seconds =
@@ -404,6 +419,16 @@ int Run(Session& s, std::FILE* out, std::FILE* err) {
         if (!s.movie->PlayMovie(o.movieFile, length))
             return Fail(err, "cannot read " + o.movieFile);
     }
+    AviCapturePtr avi;
+    if (!o.aviFile.empty()) {
+        AviCompression compression;
+        if (!o.aviCodec.empty()) compression.codec = o.aviCodec;
+        avi = OpenAviCapture(o.aviFile, 1);
+        if (!avi) return Fail(err, "cannot write " + o.aviFile);
+        if (!ChooseCompression(*avi, compression)) {
+            return Fail(err, "video encoder not available for AVI: " + compression.codec);
+        }
+    }
     if (o.startPc) {
         // Entering at a given address as test programs expect it (nestest): I set, no B bit.
         c.cpu.PC = *o.startPc;
@@ -415,14 +440,18 @@ int Run(Session& s, std::FILE* out, std::FILE* err) {
         if (!s.netplay->Begin(o, out, err)) return kExitError;
     }
 
+    bool ok = true;
     if (o.raw) {
         ExecuteRaw(s, trace.get());
     } else {
-        ExecuteCartridge(s, trace.get(), o.wavFile.empty() ? nullptr : &wav);
+        ExecuteCartridge(s, trace.get(), o.wavFile.empty() ? nullptr : &wav, avi.get());
+    }
+    if (avi && !CloseAviCapture(std::move(avi))) {
+        ok = false;
+        Fail(err, "cannot write " + o.aviFile);
     }
     if (s.netplay) s.netplay->End();
 
-    bool ok = true;
     if (s.movie) {
         // The recording ends with the run, as when the user stops it.
         s.movie->StopMovie();

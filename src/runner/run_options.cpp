@@ -79,6 +79,12 @@ const char* UsageText() {
            "  --record-movie FILE    record the run's input (e.g. from --buttons) as a movie, "
            "starting\n"
            "                         at the end of frame 1\n"
+           "  --avi FILE             capture the playback of --movie to an AVI file (every "
+           "second\n"
+           "                         frame at 30 per second, 16-bit 44100 Hz mono sound)\n"
+           "  --avi-codec NAME       the AVI's video encoder (FFmpeg's name: rawvideo, ffv1, "
+           "huffyuv,\n"
+           "                         mjpeg, mpeg4, ...; default rawvideo, uncompressed)\n"
            "Netplay (cartridge runs):\n"
            "  --netplay HOST:PORT    play through a Kaillera server; controller 1 is ours\n"
            "  --netplay-name NICK    our nickname (default: Quil)\n"
@@ -162,7 +168,7 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             if (!ParseDecimal(v, options.maxInstructions)) return bad(v);
         } else if (arg == "--screenshot" || arg == "--wav" || arg == "--save-state" ||
                    arg == "--load-state" || arg == "--home" || arg == "--movie" ||
-                   arg == "--record-movie") {
+                   arg == "--record-movie" || arg == "--avi" || arg == "--avi-codec") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v);
             std::string& target = arg == "--screenshot"     ? options.screenshotFile
@@ -171,6 +177,8 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
                                   : arg == "--load-state"   ? options.loadStateFile
                                   : arg == "--movie"        ? options.movieFile
                                   : arg == "--record-movie" ? options.recordMovieFile
+                                  : arg == "--avi"          ? options.aviFile
+                                  : arg == "--avi-codec"    ? options.aviCodec
                                                             : options.homeFolder;
             target = std::string(v);
         } else if (arg == "--cheat") {
@@ -212,6 +220,15 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
     if (!options.movieFile.empty() && !options.recordMovieFile.empty()) {
         // One movie at a time, in one direction.
         error = "--movie and --record-movie cannot be combined";
+        return false;
+    }
+    if ((!options.aviFile.empty() || !options.aviCodec.empty()) && options.movieFile.empty()) {
+        // A capture records a movie's playback.
+        error = std::string(options.aviFile.empty() ? "--avi-codec" : "--avi") + " needs --movie";
+        return false;
+    }
+    if (!options.aviCodec.empty() && options.aviFile.empty()) {
+        error = "--avi-codec needs --avi";
         return false;
     }
     if (!options.netplayServer.empty() && options.netplayCreate.empty() == !options.netplayJoin) {

@@ -45,6 +45,10 @@ struct RunOptions {
     // --frames the run ends when the movie does), or the run's input recorded into a movie.
     std::string movieFile;
     std::string recordMovieFile;
+    // The playback of movieFile captured to an AVI file, with FFmpeg's encoder aviCodec
+    // (empty: uncompressed).
+    std::string aviFile;
+    std::string aviCodec;
 
     // Netplay: the Kaillera server, our nickname, and either the game to create (started once
     // netplayPlayers players are in) or joining the first open game of our ROM.

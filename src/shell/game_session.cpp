@@ -80,6 +80,13 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     };
     host.presentFrame = [this](Console& c) {
         presenter_.PresentFrame(c, thread_->TakeRequests(kRequestScreenshot) != 0);
+        std::lock_guard<std::mutex> hold(aviLock_);
+        if (avi_) {
+            WriteVideoFrame(
+                *avi_,
+                reinterpret_cast<const uint32_t*>(presenter_.renderPixels()) + kAviFirstLine * 256,
+                kRenderPitch);
+        }
     };
     host.stopMovie = [this](Console& c) {
         if (stopMovie) stopMovie(c);
@@ -120,6 +127,28 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
 
 GameSession::~GameSession() {
     Shutdown();
+    CloseAviCapture();
+}
+
+void GameSession::SetAviCapture(AviCapturePtr capture) {
+    AviCapturePtr old;
+    {
+        std::lock_guard<std::mutex> hold(aviLock_);
+        old = std::move(avi_);
+        avi_ = std::move(capture);
+        // Under the NTSC methods the presenter then draws the host picture the capture reads.
+        presenter_.hostPictureWanted = avi_ != nullptr;
+    }
+    if (old) quil::CloseAviCapture(std::move(old));
+}
+
+void GameSession::CloseAviCapture() {
+    SetAviCapture(nullptr);
+}
+
+bool GameSession::aviCapturing() const {
+    std::lock_guard<std::mutex> hold(aviLock_);
+    return avi_ != nullptr;
 }
 
 uint32_t GameSession::PacingNow() {
@@ -154,7 +183,14 @@ void GameSession::ConfigureFrameLoop() {
     FrameLoop& loop = thread_->loop();
     loop.sound = soundRunning() && thread_->limitFps.load();
     loop.stereo = stereo;
-    loop.audio = AudioSink{QueueToStream, &audio_};
+    // The sound blocks also go to the AVI capture while there is one.
+    loop.audio = AudioSink{[](void* context, const uint8_t* bytes, uint32_t count) {
+                               auto& self = *static_cast<GameSession*>(context);
+                               QueueAudio(self.audio_, bytes, count);
+                               std::lock_guard<std::mutex> hold(self.aviLock_);
+                               if (self.avi_) WriteAudioBlock(*self.avi_, bytes, count);
+                           },
+                           this};
     presenter_.AttachTo(loop);
     input_.SetRenderBuffer(loop.hostPixels, loop.hostPitch, loop.hostDepth);
     input_.AttachZapper(*console_);

@@ -23,6 +23,7 @@
 #include "shell/settings.h"
 #include "sound/audio_pacing.h"
 #include "sound/audio_stream.h"
+#include "video/avi_capture.h"
 #include "video/frame_presenter.h"
 
 namespace quil {
@@ -136,6 +137,12 @@ public:
     // still listed: the cheat search window closes with the game whose RAM it searched.
     std::function<void()> closingGame;
 
+    // The AVI capture of a movie's playback: every presented frame and every sound block go to
+    // it until it is closed (when the movie stops). Either thread may call these.
+    void SetAviCapture(AviCapturePtr capture);
+    void CloseAviCapture();
+    bool aviCapturing() const;
+
 private:
     void StartEmulation();
     void StartNsf();
@@ -159,6 +166,8 @@ private:
     std::unique_ptr<EmulationThread> thread_;
     std::unique_ptr<NsfThread> nsfThread_;
     bool nsfActive_ = false;
+    mutable std::mutex aviLock_;
+    AviCapturePtr avi_;
 };
 
 }  // namespace quil

@@ -143,6 +143,11 @@ constexpr LanguageKey kKeys[] = {
     {"quil.movie.saveas", "Save As...", "Movie playback dialog: button"},
     {"quil.movie.video", "Video", "Movie playback dialog: button"},
     {"quil.movie.start", "Start", "Movie playback dialog: button"},
+    {"quil.movie.avilink", "Learn about compression at the Quil homepage",
+     "Movie playback dialog: link"},
+    {"quil.avi.title", "Video Compression", "AVI compression dialog: title"},
+    {"quil.avi.compressor", "Compressor:", "AVI compression dialog"},
+    {"quil.avi.quality", "Compression quality:", "AVI compression dialog"},
 
     // Options > Audio > Mixer ...
     {"quil.audio.mute", "Mute", "Audio mixer: the six Mute boxes"},

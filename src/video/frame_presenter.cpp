@@ -41,7 +41,8 @@ void FramePresenter::PresentFrame(const Console& c, bool screenshotRequested) {
     if (DrawsFromColourIndices(method) && !framesAsIndices_) method = kMethodDefault;
     // Without host rows the render buffer holds an old picture; whatever reads it this frame
     // gets the visible lines from the colour indices instead.
-    if (framesAsIndices_ && (screenshotRequested || !DrawsFromColourIndices(method))) {
+    if (framesAsIndices_ &&
+        (screenshotRequested || hostPictureWanted.load() || !DrawsFromColourIndices(method))) {
         DrawColourIndices(c, kFirstShownLine, kPictureHeight, render_.data());
     }
 

@@ -50,6 +50,9 @@ public:
     // The picture's size on screen in device pixels (the back buffer the methods scale for).
     std::atomic<int> backWidth{512};
     std::atomic<int> backHeight{448};
+    // Something (an AVI capture) reads the render buffer's picture after every frame: it is
+    // drawn from the colour indices even when the method does not need it.
+    std::atomic<bool> hostPictureWanted{false};
     int currentMethod() const;
 
     // Where screenshots go (set while no frame runs).

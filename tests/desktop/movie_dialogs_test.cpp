@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
+#include <filesystem>
+#include <optional>
 
-#include "input/movie.h"
+#include "desktop/dialogs/avi_codec_dialog.h"
 #include "desktop/qt_test_app.h"
+#include "input/movie.h"
+#include "support/cartridge_fixtures.h"
 
 namespace quil {
 namespace {
@@ -46,6 +54,80 @@ TEST(MovieDialogs, PlaybackDialogShowsTheMovieAndItsDurationAndStarts) {
     MoviePlaybackDialog cancelled("run.qmv", 0);
     QTimer::singleShot(0, &cancelled, [&] { cancelled.reject(); });
     EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
+}
+
+// The AVI group: "Save As..." opens the capture and asks for the codec at once; "Start" waits
+// for a codec; a file that cannot be created leaves no capture.
+TEST(MovieDialogs, AviGroupEnablesStartOnlyWithACodecChosen) {
+    test::TestApplication();
+    test::TempDir temp;
+    QString path;
+    std::optional<AviCompression> answer;  // what the codec dialog "returns"
+    int asked = 0;
+    MovieAviSetup avi;
+    avi.choosePath = [&] { return path; };
+    avi.chooseCompression = [&](const AviCompression&) {
+        ++asked;
+        return answer;
+    };
+    MoviePlaybackDialog dialog("run.qmv", 600, nullptr, {}, avi);
+    EXPECT_EQ(dialog.saveAsButton()->text(), "Save As...");
+    EXPECT_EQ(dialog.videoButton()->text(), "Video");
+    EXPECT_FALSE(dialog.videoButton()->isEnabled());
+    EXPECT_TRUE(dialog.startButton()->isEnabled()) << "playback without a capture";
+
+    struct Step {
+        const char* what;
+        QString path;  // empty: press "Video" instead of "Save As..."
+        std::optional<AviCompression> answer;
+        bool start, video;
+        int asked;
+        bool capture;  // a capture is handed over
+    };
+    const QString good = QString::fromStdString(temp.Path("run.avi"));
+    const QString bad = QString::fromStdString(temp.Path("no/such/run.avi"));
+    const Step steps[] = {
+        {"save, codec dialog cancelled", good, std::nullopt, false, true, 1, false},
+        {"video, codec chosen", "", AviCompression{"ffv1", 50}, true, true, 2, true},
+        {"save again, cancelled: start waits", good, std::nullopt, false, true, 3, false},
+        {"unknown codec refused", "", AviCompression{"nonsense", 50}, false, true, 4, false},
+        {"a file that cannot be made", bad, AviCompression{}, false, false, 4, false},
+        {"video does nothing then", "", AviCompression{}, false, false, 4, false},
+        {"save, uncompressed", good, AviCompression{}, true, true, 5, true},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.what);
+        answer = k.answer;
+        if (k.path.isEmpty()) {
+            dialog.videoButton()->click();
+        } else {
+            path = k.path;
+            dialog.saveAsButton()->click();
+        }
+        QCoreApplication::processEvents();  // the posted "Video" click
+        EXPECT_EQ(dialog.startButton()->isEnabled(), k.start);
+        EXPECT_EQ(dialog.videoButton()->isEnabled(), k.video);
+        EXPECT_EQ(asked, k.asked);
+    }
+    EXPECT_EQ(dialog.aviPathField()->text(), good);
+    AviCapturePtr capture = dialog.takeCapture();
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(CloseAviCapture(std::move(capture)));
+    EXPECT_TRUE(std::filesystem::exists(temp.Path("run.avi")));
+}
+
+TEST(MovieDialogs, CodecDialogListsTheEncodersAndTheirQuality) {
+    test::TestApplication();
+    AviCodecDialog dialog(AviCompression{"mjpeg", 40});
+    QComboBox* box = dialog.codecBox();
+    ASSERT_GE(box->count(), 2);
+    EXPECT_EQ(box->itemData(0).toString(), "rawvideo");
+    EXPECT_EQ(dialog.choice().codec, "mjpeg");
+    EXPECT_EQ(dialog.choice().quality, 40);
+    EXPECT_TRUE(dialog.qualitySlider()->isEnabled());
+    box->setCurrentIndex(box->findData("ffv1"));
+    EXPECT_FALSE(dialog.qualitySlider()->isEnabled()) << "a lossless encoder has no quality";
+    EXPECT_EQ(dialog.choice().codec, "ffv1");
 }
 
 }  // namespace

@@ -313,6 +313,8 @@ void MainWindow::UpdateMenuEnabling(bool loaded, bool nsf) {
         menu_->SetEnabled(kCmdSoundStop, true);
         menu_->SetEnabled(kCmdSoundRecord, false);
     }
+    // An AVI capture's sound format is fixed while it runs.
+    if (session_.aviCapturing()) menu_->SetEnabled(kCmdStereo, false);
 }
 
 void MainWindow::RefreshSlotMenu() {

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <mutex>
 
 #include "desktop/dialogs/movie_dialogs.h"
 #include "shell/menu_table.h"
@@ -10,6 +11,9 @@
 namespace quil {
 
 namespace {
+
+// The codec chosen last in the AVI compression dialog, offered first the next time.
+AviCompression lastCompression;
 
 void RefreshMenus(MainWindow& window, GameSession& session) {
     window.UpdateMenuEnabling(session.gameLoaded() || session.nsfPlaying(), session.nsfPlaying());
@@ -27,6 +31,8 @@ MovieHost MovieHostFor(const std::atomic<MainWindow*>& window, GameSession& sess
             w, [w, t = QString::fromUtf8(text)] { w->SetStatusField(0, t); }, Qt::QueuedConnection);
     };
     host.stopped = [&window, &session] {
+        // Stopping the movie closes its AVI capture, with what was written.
+        session.CloseAviCapture();
         MainWindow* w = window.load();
         if (!w) return;
         QMetaObject::invokeMethod(
@@ -37,7 +43,10 @@ MovieHost MovieHostFor(const std::atomic<MainWindow*>& window, GameSession& sess
 
 void AttachMovieCommands(MainWindow& window, GameSession& session, Movie& movie) {
     session.movieStep = [&movie](Console& c) { movie.MovieFrame(c); };
-    session.stopMovie = [&movie](Console&) { movie.StopMovie(); };
+    session.stopMovie = [&movie, &session](Console&) {
+        movie.StopMovie();
+        session.CloseAviCapture();
+    };
     window.movieFileOpen = [&movie] { return movie.open(); };
 
     window.SetCommandAction(kCmdMovieRecord, [&](intptr_t) {
@@ -54,8 +63,22 @@ void AttachMovieCommands(MainWindow& window, GameSession& session, Movie& movie)
         const int64_t length =
             EstimateMovieLength(path.toStdString(), session.console().cart.boardRamKind)
                 .value_or(0);
-        if (!RunMoviePlaybackDialog(&window, path, length)) return;
-        if (!movie.PlayMovie(path.toStdString(), length)) return;
+        MovieAviSetup avi;
+        avi.channels = session.audio().config.channels == 2 ? 2 : 1;
+        avi.romBaseName = QString::fromStdString(session.console().cart.romBaseName);
+        avi.compression = lastCompression;
+        MoviePlaybackChoice choice = RunMoviePlaybackDialog(&window, path, length, std::move(avi));
+        lastCompression = choice.compression;
+        if (!choice.start) return;
+        {
+            // Between frames, so that the capture starts with the movie's first frame.
+            std::lock_guard<std::mutex> hold(session.thread().emulationLock());
+            if (!movie.PlayMovie(path.toStdString(), length)) {
+                if (choice.capture) CloseAviCapture(std::move(choice.capture));
+                return;
+            }
+            session.SetAviCapture(std::move(choice.capture));
+        }
         RefreshMenus(window, session);
         window.SetStatusField(0, QString::fromStdString(MovieStatusText(
                                      PlayingStatusText(), MovieFileTitle(path.toStdString()))));
