@@ -65,6 +65,9 @@ Settings LoadSettings(const IniFile& ini, const SettingsEnvironment& env) {
     s.kailleraNick = ini.GetText("Kaillera", "Nick", s.kailleraNick);
     s.kailleraConnection = ini.GetInt("Kaillera", "Connection", s.kailleraConnection);
     if (s.kailleraConnection < 1 || s.kailleraConnection > 6) s.kailleraConnection = 1;
+    s.aviCodec = ini.GetText("Avi", "Codec", s.aviCodec);
+    s.aviQuality = ini.GetInt("Avi", "Quality", s.aviQuality);
+    if (s.aviQuality < 0 || s.aviQuality > 100) s.aviQuality = 75;
     // A size below one pixel means nothing to the display; it counts as missing.
     s.fullscreenWidth = ini.GetInt(kFullScreen, "width", 0);
     s.fullscreenHeight = ini.GetInt(kFullScreen, "height", 0);
@@ -106,6 +109,10 @@ void StoreSettings(const Settings& s, IniFile& ini) {
     ini.SetText("Kaillera", "Server", s.kailleraServer);
     ini.SetText("Kaillera", "Nick", s.kailleraNick);
     ini.SetInt("Kaillera", "Connection", s.kailleraConnection);
+    if (!s.aviCodec.empty()) {
+        ini.SetText("Avi", "Codec", s.aviCodec);
+        ini.SetInt("Avi", "Quality", s.aviQuality);
+    }
     ini.SetInt(kFullScreen, "width", s.fullscreenWidth);
     ini.SetInt(kFullScreen, "height", s.fullscreenHeight);
     for (int port = 0; port < 2; ++port)

@@ -82,6 +82,10 @@ struct Settings {
     std::string kailleraServer;
     std::string kailleraNick;
     int32_t kailleraConnection = 1;
+    // Section "Avi": the video encoder chosen last for AVI captures (FFmpeg's name; empty = the
+    // uncompressed default) and its quality 0-100.
+    std::string aviCodec;
+    int32_t aviQuality = 75;
     // Section "FullScreen".
     int32_t fullscreenWidth = 0;   // "width"
     int32_t fullscreenHeight = 0;  // "height"

@@ -172,6 +172,8 @@ Settings Unusual(const fs::path& home) {
     s.customPalette = true;
     s.fullscreenWidth = 800;
     s.fullscreenHeight = 600;
+    s.aviCodec = "ffv1";
+    s.aviQuality = 40;
     for (int i = 0; i < 10; ++i) {
         s.recentFiles.push_back("/games/" + std::to_string(i) + ".nes");
         s.recentDirs.push_back("/games/dir" + std::to_string(i));

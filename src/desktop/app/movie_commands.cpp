@@ -12,9 +12,6 @@ namespace quil {
 
 namespace {
 
-// The codec chosen last in the AVI compression dialog, offered first the next time.
-AviCompression lastCompression;
-
 void RefreshMenus(MainWindow& window, GameSession& session) {
     window.UpdateMenuEnabling(session.gameLoaded() || session.nsfPlaying(), session.nsfPlaying());
 }
@@ -66,9 +63,15 @@ void AttachMovieCommands(MainWindow& window, GameSession& session, Movie& movie)
         MovieAviSetup avi;
         avi.channels = session.audio().config.channels == 2 ? 2 : 1;
         avi.romBaseName = QString::fromStdString(session.console().cart.romBaseName);
-        avi.compression = lastCompression;
+        // The codec chosen last, kept in the settings, is offered first.
+        Settings& settings = session.settings;
+        if (!settings.aviCodec.empty()) {
+            avi.compression.codec = settings.aviCodec;
+            avi.compression.quality = settings.aviQuality;
+        }
         MoviePlaybackChoice choice = RunMoviePlaybackDialog(&window, path, length, std::move(avi));
-        lastCompression = choice.compression;
+        settings.aviCodec = choice.compression.codec;
+        settings.aviQuality = choice.compression.quality;
         if (!choice.start) return;
         {
             // Between frames, so that the capture starts with the movie's first frame.
