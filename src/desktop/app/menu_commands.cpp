@@ -16,6 +16,7 @@
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/ui_text.h"
 #include "input/movie.h"
+#include "shell/manual_file.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "shell/status_texts.h"
@@ -343,21 +344,9 @@ void MainWindow::VideoCommand() {
 }
 
 void MainWindow::ContentsCommand() {
-    // readme.html ships with the program: in the home folder of a portable copy, beside the
-    // executable, or in the installed data folder.
-    const std::filesystem::path exe = QCoreApplication::applicationDirPath().toStdString();
-    const std::filesystem::path candidates[] = {
-        session_.home() / "readme.html",
-        exe / "readme.html",
-        exe.parent_path() / "share" / "quil" / "readme.html",
-        exe.parent_path() / "share" / "doc" / "quil" / "readme.html",
-    };
-    for (const auto& path : candidates) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) {
-            if (openUrl) openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
-            return;
-        }
+    if (const auto manual = FindManual(session_.home(),
+                                       QCoreApplication::applicationDirPath().toStdString())) {
+        if (openUrl) openUrl(QUrl::fromLocalFile(QString::fromStdString(manual->string())));
     }
 }
 

@@ -1,0 +1,28 @@
+// Texts with some words working as links: a click on such a word reports its index in the list
+// of link words.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace quil {
+
+// The text as HTML with the first whole-word occurrence of each link word made a link (words
+// not found stay plain). Line breaks become <br>; the text is escaped.
+QString LinkTextHtml(const QString& text, const QStringList& words);
+
+// A label showing such a text; a click on link word i calls clicked(i). The label keeps no
+// keyboard focus and shows the hand cursor only over the links.
+QLabel* NewLinkLabel(const QString& text, const QStringList& words,
+                     std::function<void(int index)> clicked, QWidget* parent);
+
+// The project's home page.
+inline constexpr const char* kHomepageUrl = "https://github.com/quil-emulator/quil";
+
+// The manual at an anchor ("using", "versions"); false when no manual ships with the program.
+bool OpenManual(const std::function<bool(const QUrl&)>& openUrl, const QString& anchor);
+
+}  // namespace quil
