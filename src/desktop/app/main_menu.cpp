@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/menu_table.h"
+#include "shell/recent_list.h"
 
 namespace quil {
 
@@ -68,6 +69,32 @@ QAction* MainMenu::AddItem(QMenu* menu, QWidget* window, const char* text, int i
     });
     actions_[id] = a;
     return a;
+}
+
+void MainMenu::SetRecentItems(QMenu* menu, int firstId, const std::vector<std::string>& paths) {
+    if (!menu) return;
+    // Enabling set by the program state (the browser's folder items) carries over.
+    const QAction* first = action(firstId);
+    const bool enabled = first ? first->isEnabled() : true;
+    for (int i = 0; i < static_cast<int>(kRecentCapacity); ++i) {
+        if (QAction* old = action(firstId + i)) {
+            actions_.erase(firstId + i);
+            menu->removeAction(old);
+            old->deleteLater();
+        }
+    }
+    for (size_t i = 0; i < paths.size() && i < kRecentCapacity; ++i) {
+        const int id = firstId + static_cast<int>(i);
+        // A '&' of the path is shown as it stands, not taken as a mnemonic.
+        QString text = QString::fromStdString(RecentMenuText(i, paths[i]));
+        const qsizetype blank = text.indexOf(' ');
+        text = text.left(blank + 1) + text.mid(blank + 1).replace("&", "&&");
+        QAction* a = menu->addAction(text);
+        a->setData(id);
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, [this, id] { emit command(id); });
+        actions_[id] = a;
+    }
 }
 
 QAction* MainMenu::action(int id) const {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "shell/menu_state.h"
 
@@ -33,6 +35,9 @@ public:
     QAction* action(int id) const;
     QMenu* recentFilesMenu() const { return recentFiles_; }
     QMenu* recentDirsMenu() const { return recentDirs_; }
+    // Rebuilds a recent pop-up: one item per path, in list order, reading "&1 path" and
+    // carrying the command firstId + position. The items take part in enabling like any other.
+    void SetRecentItems(QMenu* menu, int firstId, const std::vector<std::string>& paths);
 
     // MenuItems
     bool Enabled(int id) const override;

@@ -21,6 +21,7 @@
 #include "ppu/palette.h"
 #include "shell/language.h"
 #include "shell/menu_table.h"
+#include "shell/recent_list.h"
 #include "shell/messages.h"
 #include "video/display_geometry.h"
 
@@ -77,6 +78,7 @@ MainWindow::MainWindow(GameSession& session, SdlJoysticks* joysticks, CommandLin
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     chooseFile = [this](const FileDialogRequest& request) { return RunFileDialog(request); };
     SyncMenuWithSettings();
+    RebuildRecentMenus();
     UpdateMenuEnabling(false, false);
 
     InstallMessages();
@@ -92,6 +94,13 @@ MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     Shutdown();
     InstallMessageSink({});
+}
+
+void MainWindow::RebuildRecentMenus() {
+    menu_->SetRecentItems(menu_->recentFilesMenu(), kCmdRecentFileFirst,
+                          session_.settings.recentFiles);
+    menu_->SetRecentItems(menu_->recentDirsMenu(), kCmdRecentDirFirst,
+                          session_.settings.recentDirs);
 }
 
 void MainWindow::SyncMenuWithSettings() {
@@ -134,7 +143,9 @@ void MainWindow::InstallSessionHooks() {
             },
             Qt::QueuedConnection);
     };
-    session_.loaded = [this](const std::string&, bool nsf) {
+    session_.loaded = [this](const std::string& file, bool nsf) {
+        RecordOpenedFile(session_.settings, file);
+        RebuildRecentMenus();
         ResetMenusWithoutGame();
         UpdateMenuEnabling(true, nsf);
     };

@@ -83,6 +83,9 @@ public:
     std::function<bool()> movieFileOpen;
     // Opens an address in the web browser (Help > Contents).
     std::function<bool(const QUrl&)> openUrl;
+    // The ROM browser's view was chosen in the settings dialog (0 hidden, 1 small icons,
+    // 2 artwork): the browser re-creates or hides its list. None: nothing happens.
+    std::function<void(uint32_t view)> browserViewChosen;
     // The file dialogs; the chosen path, or empty when cancelled.
     std::function<QString(const FileDialogRequest&)> chooseFile;
 
@@ -92,6 +95,9 @@ public:
     QWidget* display() const { return display_; }
     QLabel* statusLabel(int field) const { return field == 0 ? status0_ : status1_; }
     const CommandLine& commandLine() const { return commandLine_; }
+
+    // Rebuilds the two recent pop-ups from the settings' lists.
+    void RebuildRecentMenus();
 
     // Recreates the display widget (after the vertical-sync option changed).
     void RecreateDisplay();
@@ -130,6 +136,10 @@ private:
     void StereoCommand();
     void VideoCommand();
     void ContentsCommand();
+    // Shell dialogs (shell_dialog_commands.cpp).
+    void InfoCommand();
+    void SettingsCommand();
+    void AboutCommand();
     std::string ChooseStateFile(bool save);
     QString RunFileDialog(const FileDialogRequest& request);
     void ShowSoundStatus();

@@ -132,9 +132,17 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
         case kCmdDebugger:
             return;
         case kCmdCheats:
-        case kCmdSettings:
-            if (!windowed()) return;  // their dialogs open only in a window
+            if (!windowed()) return;  // its dialog opens only in a window
             break;
+        case kCmdSettings:
+            if (windowed()) SettingsCommand();
+            return;
+        case kCmdInfo:
+            InfoCommand();
+            return;
+        case kCmdAbout:
+            AboutCommand();
+            return;
         default:
             break;
     }
@@ -169,16 +177,10 @@ void MainWindow::OpenCommand() {
 }
 
 void MainWindow::OpenRecentFile(int id) {
-    QMenu* recent = menu_->recentFilesMenu();
-    if (!recent) return;
-    for (QAction* a : recent->actions()) {
-        if (a->data().toInt() != id) continue;
-        // The item reads "<number> <path>".
-        const QString text = a->text();
-        const qsizetype blank = text.indexOf(' ');
-        if (blank >= 0) OpenFile(text.mid(blank + 1));
-        return;
-    }
+    const auto index = static_cast<size_t>(id - kCmdRecentFileFirst);
+    const auto& recent = session_.settings.recentFiles;
+    // A copy: opening the file reorders the list. A file gone since gives the loader's message.
+    if (index < recent.size()) OpenFile(QString::fromStdString(std::string(recent[index])));
 }
 
 void MainWindow::CaptureImage() {

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
-#include "platform/home_folder.h"
 #include "shell/manual_file.h"
 
 namespace quil {
@@ -57,9 +57,9 @@ QLabel* NewLinkLabel(const QString& text, const QStringList& words,
     return label;
 }
 
-bool OpenManual(const std::function<bool(const QUrl&)>& openUrl, const QString& anchor) {
-    const auto manual =
-        FindManual(HomeFolder(), QCoreApplication::applicationDirPath().toStdString());
+bool OpenManual(const OpenUrlFn& openUrl, const std::filesystem::path& home,
+                const QString& anchor) {
+    const auto manual = FindManual(home, QCoreApplication::applicationDirPath().toStdString());
     if (!manual || !openUrl) return false;
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(manual->string()));
     url.setFragment(anchor);

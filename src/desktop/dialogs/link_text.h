@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <filesystem>
 #include <functional>
 
 namespace quil {
@@ -22,7 +23,11 @@ QLabel* NewLinkLabel(const QString& text, const QStringList& words,
 // The project's home page.
 inline constexpr const char* kHomepageUrl = "https://github.com/quil-emulator/quil";
 
+// Opens an address in the web browser.
+using OpenUrlFn = std::function<bool(const QUrl&)>;
+
 // The manual at an anchor ("using", "versions"); false when no manual ships with the program.
-bool OpenManual(const std::function<bool(const QUrl&)>& openUrl, const QString& anchor);
+bool OpenManual(const OpenUrlFn& openUrl, const std::filesystem::path& home,
+                const QString& anchor);
 
 }  // namespace quil
