@@ -13,6 +13,7 @@
 #include "core/state_requests.h"
 #include "core/state_slots.h"
 #include "desktop/app/main_window.h"
+#include "desktop/dialogs/link_text.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/ui_text.h"
 #include "input/movie.h"
@@ -128,6 +129,9 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
             return;
         case kCmdContents:
             ContentsCommand();
+            return;
+        case kCmdHomepage:
+            if (openUrl) openUrl(QUrl(QString::fromLatin1(kHomepageUrl)));
             return;
         case kCmdDebugger:
             return;

@@ -127,6 +127,7 @@ SettingsDialog::SettingsDialog(Settings& settings, SettingsDialogHost host, QWid
 
     // Names for tests and accessibility tools.
     saves_.relative->setObjectName("savesRelative");
+    saves_.absolute->setObjectName("savesAbsolute");
     saves_.field->setObjectName("savesField");
     saves_.choose->setObjectName("savesChoose");
     screenshots_.relative->setObjectName("screenshotsRelative");
