@@ -18,6 +18,7 @@
 #include "desktop/dialogs/rom_info_dialog.h"
 #include "desktop/dialogs/settings_dialog.h"
 #include "desktop/qt_test_app.h"
+#include "shell/menu_table.h"
 #include "support/cartridge_fixtures.h"
 #include "support/test_consoles.h"
 
@@ -120,7 +121,8 @@ TEST_F(WindowFixture, RomInformationOfAFourScreenCartridge) {
 struct SettingsDialogTest : ::testing::Test {
     test::TempDir dir;
     Settings settings = DefaultSettings(SettingsEnvironment{dir.root()});
-    SettingsDialogHost host{{dir.root() / "config", dir.root() / "data"}, "/usr/bin/quil", {}};
+    SettingsDialogHost host{
+        {dir.root() / "config", dir.root() / "data"}, "/usr/bin/quil", dir.root(), {}};
     void SetUp() override { test::TestApplication(); }
     template <typename T>
     static T* Child(QWidget& w, const char* name) {

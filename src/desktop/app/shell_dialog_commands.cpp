@@ -29,6 +29,7 @@ void MainWindow::SettingsCommand() {
     SettingsDialogHost host;
     host.xdg = CurrentXdgFolders();
     host.program = QCoreApplication::applicationFilePath().toStdString();
+    host.home = session_.home();
     auto* dialog = new SettingsDialog(session_.settings, host, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {

@@ -1,6 +1,7 @@
 #include "desktop/dialogs/settings_dialog.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -60,7 +61,7 @@ QWidget* SettingsDialog::NewFolderGroup(const QString& title, const QString& rel
     });
     connect(row.choose, &QPushButton::clicked, this, [this, r, &setting] {
         const QString start =
-            QString::fromStdString(ResolveSettingFolder(HomeFolder(), setting).string());
+            QString::fromStdString(ResolveSettingFolder(host_.home, setting).string());
         const QString chosen = host_.chooseFolder ? host_.chooseFolder(this, start) : QString();
         // The choice is kept at once, even when the dialog is then cancelled.
         if (!chosen.isEmpty()) setting = chosen.toStdString();
