@@ -495,13 +495,13 @@ TEST_F(MenuFixture, OpenImageAndContents) {
 
 TEST_F(MenuFixture, LaterCommandsRunTheirHooks) {
     std::vector<int> ran;
-    for (const int id : {kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats, kCmdInput,
-                         kCmdKaillera}) {
+    for (const int id :
+         {kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats, kCmdInput, kCmdKaillera}) {
         window->SetCommandAction(id, [&ran, id](intptr_t) { ran.push_back(id); });
     }
-    for (const int id : {kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats, kCmdInput,
-                         kCmdKaillera, kCmdMixer, kCmdGraph, kCmdCheatSearch,
-                         kCmdChangeDirectory}) {
+    for (const int id :
+         {kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats, kCmdInput, kCmdKaillera,
+          kCmdMixer, kCmdGraph, kCmdCheatSearch, kCmdChangeDirectory}) {
         window->HandleCommand(id);
     }
     EXPECT_EQ(ran, (std::vector<int>{kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,

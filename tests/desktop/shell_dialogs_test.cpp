@@ -104,9 +104,8 @@ TEST_F(WindowFixture, RomInformationOfAFourScreenCartridge) {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         rows << list->topLevelItem(i)->text(0) + "=" + list->topLevelItem(i)->text(1);
     }
-    EXPECT_EQ(rows, (QStringList{"Mapper=4", "PRG Banks=8", "CHR Banks=16",
-                                 "Mirroring=Horizontal", "Trainer=No", "SRAM=Yes",
-                                 "EXVRAM=Yes"}));
+    EXPECT_EQ(rows, (QStringList{"Mapper=4", "PRG Banks=8", "CHR Banks=16", "Mirroring=Horizontal",
+                                 "Trainer=No", "SRAM=Yes", "EXVRAM=Yes"}));
     list->window()->close();
     window->CloseGame();
 

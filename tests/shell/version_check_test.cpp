@@ -86,7 +86,9 @@ TEST(VersionCheckRule, AsksOnlyAfterThirtyDaysWithoutAStart) {
     for (const Case& c : cases) {
         test::TempDir dir;
         const auto ini = std::filesystem::path(dir.Path("Quil.ini"));
-        if (c.stored) ASSERT_TRUE(SaveUpdateTime(ini, *c.stored));
+        if (c.stored) {
+            ASSERT_TRUE(SaveUpdateTime(ini, *c.stored));
+        }
         EXPECT_EQ(VersionCheckDue(ini, kNow), c.due) << c.what;
         EXPECT_EQ(LoadUpdateTime(ini), kNow) << c.what << ": this start is written down";
     }

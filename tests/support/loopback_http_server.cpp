@@ -34,8 +34,9 @@ int OpenLoopbackListener(int& port) {
 }  // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(std::string status, std::string body) {
-    reply_ = "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    reply_ = "HTTP/1.1 " + status +
+             "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+             "\r\nConnection: close\r\n\r\n" + body;
     int port = 0;
     listener_ = OpenLoopbackListener(port);
     if (listener_ < 0) return;

@@ -21,8 +21,8 @@
 #include "ppu/palette.h"
 #include "shell/language.h"
 #include "shell/menu_table.h"
-#include "shell/recent_list.h"
 #include "shell/messages.h"
+#include "shell/recent_list.h"
 #include "video/display_geometry.h"
 
 namespace quil {

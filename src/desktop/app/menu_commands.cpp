@@ -350,8 +350,8 @@ void MainWindow::VideoCommand() {
 }
 
 void MainWindow::ContentsCommand() {
-    if (const auto manual = FindManual(session_.home(),
-                                       QCoreApplication::applicationDirPath().toStdString())) {
+    if (const auto manual =
+            FindManual(session_.home(), QCoreApplication::applicationDirPath().toStdString())) {
         if (openUrl) openUrl(QUrl::fromLocalFile(QString::fromStdString(manual->string())));
     }
 }

@@ -15,19 +15,19 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/app/main_window.h"
-#include "desktop/app/version_check_runner.h"
-#include "desktop/dialogs/info_dialogs.h"
 #include "desktop/app/menu_texts.h"
 #include "desktop/app/movie_commands.h"
+#include "desktop/app/version_check_runner.h"
 #include "desktop/audio/audio_device.h"
+#include "desktop/dialogs/info_dialogs.h"
 #include "desktop/input/joysticks.h"
 #include "platform/home_folder.h"
 #include "ppu/palette.h"
@@ -191,11 +191,10 @@ int RunQuil(int& argc, char** argv) {
     });
     // The version check answers later, if at all; nothing here waits for the network.
     VersionCheckRunner versionCheck;
-    QObject::connect(&versionCheck, &VersionCheckRunner::upgradeAvailable, &window,
-                     [&window, &session] {
-                         NewNewVersionDialog(&window, session.settings.options2, window.openUrl)
-                             ->open();
-                     });
+    QObject::connect(
+        &versionCheck, &VersionCheckRunner::upgradeAvailable, &window, [&window, &session] {
+            NewNewVersionDialog(&window, session.settings.options2, window.openUrl)->open();
+        });
     versionCheck.Start(iniPath, session.settings.options2,
                        static_cast<int64_t>(std::time(nullptr)));
     return app.exec();

@@ -23,8 +23,8 @@ bool VersionCheckRunner::Start(const std::filesystem::path& iniPath, uint32_t op
     finished_ = false;
     thread_ = std::thread([this, query] {
         if (QueryVersionService(query) && !cancel_) {
-            QMetaObject::invokeMethod(this, [this] { emit upgradeAvailable(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { emit upgradeAvailable(); }, Qt::QueuedConnection);
         }
         finished_ = true;
     });

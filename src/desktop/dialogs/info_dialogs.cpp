@@ -63,11 +63,11 @@ QDialog* NewAboutDialog(QWidget* parent, const OpenUrlFn& openUrl) {
     top->addWidget(about, 1);
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(top);
-    const QString visit = UiString(
-        "quil.about.homepage",
-        "Visit the Quil homepage for updates, feedback, helpful information and ways to "
-        "support the project.\nThe cheat database was put together by its own author and "
-        "contributors.");
+    const QString visit =
+        UiString("quil.about.homepage",
+                 "Visit the Quil homepage for updates, feedback, helpful information and ways to "
+                 "support the project.\nThe cheat database was put together by its own author and "
+                 "contributors.");
     QLabel* link = NewLinkLabel(
         visit, {"homepage"}, [openUrl](int) { OpenHomepage(openUrl); }, dialog);
     link->setObjectName("links");
@@ -81,9 +81,8 @@ QDialog* NewStartupDialog(QWidget* parent, Settings& settings, const OpenUrlFn& 
                           const std::filesystem::path& home) {
     QDialog* dialog = NewModalDialog(parent, UiString("quil.startup.title", "Quil startup"));
     auto* layout = new QVBoxLayout(dialog);
-    auto* welcome = new QLabel("<b>" + UiString("quil.startup.welcome", "Welcome to Quil") +
-                                   "</b>",
-                               dialog);
+    auto* welcome =
+        new QLabel("<b>" + UiString("quil.startup.welcome", "Welcome to Quil") + "</b>", dialog);
     layout->addWidget(welcome);
     const QString text = UiString(
         "quil.startup.text",
@@ -107,19 +106,19 @@ QDialog* NewStartupDialog(QWidget* parent, Settings& settings, const OpenUrlFn& 
     FillLanguageList(*languages, settings.language);
     languageRow->addWidget(languages, 1);
     layout->addLayout(languageRow);
-    auto* dontShow = new QCheckBox(
-        UiString("quil.startup.dontshow", "Do not show this dialog again"), dialog);
+    auto* dontShow =
+        new QCheckBox(UiString("quil.startup.dontshow", "Do not show this dialog again"), dialog);
     dontShow->setObjectName("dontShow");
     dontShow->setChecked(!(settings.options2 & kOptionShowStartupDialog));
     layout->addWidget(dontShow);
     layout->addWidget(OkCancel(dialog));
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, &settings, languages, dontShow](int) {
-                         StoreLanguageChoice(dialog, settings.language,
-                                             SelectedLanguageSetting(*languages), false);
-                         settings.options2 = WithOption(settings.options2, kOptionShowStartupDialog,
-                                                        !dontShow->isChecked());
-                     });
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [dialog, &settings, languages, dontShow](int) {
+            StoreLanguageChoice(dialog, settings.language, SelectedLanguageSetting(*languages),
+                                false);
+            settings.options2 =
+                WithOption(settings.options2, kOptionShowStartupDialog, !dontShow->isChecked());
+        });
     dialog->setMinimumWidth(440);
     return dialog;
 }
@@ -137,9 +136,8 @@ QDialog* NewNewVersionDialog(QWidget* parent, uint32_t& options2, const OpenUrlF
         text, {"homepage"}, [openUrl](int) { OpenHomepage(openUrl); }, dialog);
     link->setObjectName("links");
     layout->addWidget(link);
-    auto* noCheck = new QCheckBox(UiString("quil.newversion.nocheck",
-                                           "Do not check for new versions automatically"),
-                                  dialog);
+    auto* noCheck = new QCheckBox(
+        UiString("quil.newversion.nocheck", "Do not check for new versions automatically"), dialog);
     noCheck->setObjectName("noCheck");
     noCheck->setChecked(!(options2 & kOptionVersionCheck));
     layout->addWidget(noCheck);

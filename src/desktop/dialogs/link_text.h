@@ -27,7 +27,6 @@ inline constexpr const char* kHomepageUrl = "https://github.com/quil-emulator/qu
 using OpenUrlFn = std::function<bool(const QUrl&)>;
 
 // The manual at an anchor ("using", "versions"); false when no manual ships with the program.
-bool OpenManual(const OpenUrlFn& openUrl, const std::filesystem::path& home,
-                const QString& anchor);
+bool OpenManual(const OpenUrlFn& openUrl, const std::filesystem::path& home, const QString& anchor);
 
 }  // namespace quil

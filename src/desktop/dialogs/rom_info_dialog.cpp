@@ -19,13 +19,13 @@ QDialog* NewRomInfoDialog(QWidget* parent, const std::vector<RomInfoRow>& rows) 
     list->setObjectName("rows");
     list->setRootIsDecorated(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setHeaderLabels({UiString("quil.rominfo.attribute", "Attribute"),
-                           UiString("quil.rominfo.value", "Value")});
+    list->setHeaderLabels(
+        {UiString("quil.rominfo.attribute", "Attribute"), UiString("quil.rominfo.value", "Value")});
     list->header()->resizeSection(0, 100);
     list->header()->resizeSection(1, 100);
     for (const RomInfoRow& row : rows) {
-        new QTreeWidgetItem(list, {QString::fromStdString(row.attribute),
-                                   QString::fromStdString(row.value)});
+        new QTreeWidgetItem(
+            list, {QString::fromStdString(row.attribute), QString::fromStdString(row.value)});
     }
     list->setMinimumSize(230, 190);
     layout->addWidget(list);

@@ -1,7 +1,6 @@
 #include "desktop/dialogs/settings_dialog.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "desktop/dialogs/language_list.h"
 #include "desktop/ui_text.h"
@@ -22,8 +22,7 @@ namespace quil {
 namespace {
 
 QString DefaultChooseFolder(QWidget* parent, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, QString(), start,
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(parent, QString(), start, QFileDialog::ShowDirsOnly);
 }
 
 }  // namespace
@@ -83,8 +82,7 @@ SettingsDialog::SettingsDialog(Settings& settings, SettingsDialogHost host, QWid
         ".\\saves", settings_.savesFolder, saves_));
     layout->addWidget(NewFolderGroup(
         UiString("quil.settings.screenshotspath", "Screenshots Path"),
-        UiString("quil.settings.autoscreenshotspath",
-                 "Store screenshots in subfolder of program"),
+        UiString("quil.settings.autoscreenshotspath", "Store screenshots in subfolder of program"),
         UiString("quil.settings.customscreenshotspath",
                  "Store screenshots in the following location:"),
         ".\\screenshots", settings_.screenshotsFolder, screenshots_));
@@ -113,12 +111,12 @@ SettingsDialog::SettingsDialog(Settings& settings, SettingsDialogHost host, QWid
                   !(o & kOptionIpsWithoutAsking));
     sleep_ = box("quil.settings.sleep", "Sleep while emulator is in background",
                  (o & kOptionSleepInBackground) != 0);
-    associate_ = box("quil.settings.associate", "Associate .NES files with QUIL",
-                     IsAssociated(host_.xdg));
+    associate_ =
+        box("quil.settings.associate", "Associate .NES files with QUIL", IsAssociated(host_.xdg));
     startup_ = box("quil.settings.showstartup", "Show startup dialog",
                    (o & kOptionShowStartupDialog) != 0);
-    versionCheck_ = box("quil.settings.checkversion", "Check for new versions",
-                        (o & kOptionVersionCheck) != 0);
+    versionCheck_ =
+        box("quil.settings.checkversion", "Check for new versions", (o & kOptionVersionCheck) != 0);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     TranslateOkCancel(*buttons);

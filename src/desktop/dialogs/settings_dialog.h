@@ -19,9 +19,9 @@ class QRadioButton;
 namespace quil {
 
 struct SettingsDialogHost {
-    XdgFolders xdg;                    // where the .nes association is kept
-    std::filesystem::path program;     // the program the association starts
-    std::filesystem::path home;        // relative folder settings are taken from here
+    XdgFolders xdg;                 // where the .nes association is kept
+    std::filesystem::path program;  // the program the association starts
+    std::filesystem::path home;     // relative folder settings are taken from here
     // A folder picker pre-selecting a folder; the chosen folder, or empty when cancelled.
     std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
 };
