@@ -37,7 +37,7 @@ QStringList MenuTexts(QMenu* menu) {
     return texts;
 }
 
-struct WindowFixture : ::testing::Test {
+struct ShellWindowFixture : ::testing::Test {
     fs::path home = fs::path(::testing::TempDir()) /
                     ("quil_shell_dialogs_" +
                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -62,7 +62,7 @@ struct WindowFixture : ::testing::Test {
     }
 };
 
-TEST_F(WindowFixture, RecentMenusFollowOpenedFilesAndOpenFromThem) {
+TEST_F(ShellWindowFixture, RecentMenusFollowOpenedFilesAndOpenFromThem) {
     EXPECT_EQ(MenuTexts(window->menu().recentFilesMenu()), QStringList{"&1 /old/a.nes"});
     const fs::path rom = home / "Tom & Jerry.nes";
     fs::copy_file(test::TestRomPath("pad_painter.nes"), rom);
@@ -87,7 +87,7 @@ TEST_F(WindowFixture, RecentMenusFollowOpenedFilesAndOpenFromThem) {
     EXPECT_TRUE(session->gameRunning());
 }
 
-TEST_F(WindowFixture, RomInformationOfAFourScreenCartridge) {
+TEST_F(ShellWindowFixture, RomInformationOfAFourScreenCartridge) {
     test::TempDir dir;
     test::ImageSpec spec;
     spec.mapper = 4;
