@@ -79,6 +79,10 @@ const char* UsageText() {
            "  --record-movie FILE    record the run's input (e.g. from --buttons) as a movie, "
            "starting\n"
            "                         at the end of frame 1\n"
+           "  --rewind N             at the end, go back N frames through the rewind ring "
+           "and report\n"
+           "                         the frame shown then (no movies)\n"
+           "  --run-ahead N          show the frame N (0-4) frames ahead of each real frame\n"
            "NSF files (.nsf):\n"
            "  --song N               play song N (default: the file's starting song); with\n"
            "                         --frames and --wav\n"
@@ -156,6 +160,17 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             if (!value(v)) return false;
             if (v.empty()) return bad(v);
             options.cheats.emplace_back(v);
+        } else if (arg == "--rewind") {
+            if (!value(v)) return false;
+            // An hour of frames at most, so the ring's index stays small.
+            if (!ParseDecimal(v, options.rewindFrames) || options.rewindFrames > kMaxRewindFrames) {
+                return bad(v);
+            }
+        } else if (arg == "--run-ahead") {
+            if (!value(v)) return false;
+            if (!ParseDecimal(v, options.runAheadFrames) || options.runAheadFrames > 4) {
+                return bad(v);
+            }
         } else if (arg == "--song") {
             if (!value(v)) return false;
             uint32_t song = 0;
@@ -193,6 +208,11 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
         error = "--movie and --record-movie cannot be combined";
         return false;
     }
+    if (options.rewindFrames != 0 && !(options.movieFile.empty() && options.recordMovieFile.empty())) {
+        // A movie's input runs forwards only; rewinding is off while one plays or records.
+        error = "--rewind cannot be combined with a movie";
+        return false;
+    }
     if (options.raw) {
         // A raw image has no picture, sound, controllers or cartridge to report on.
         const std::pair<bool, const char*> cartridgeOnly[] = {
@@ -210,6 +230,8 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             {options.song != 0, "--song"},
             {!options.movieFile.empty(), "--movie"},
             {!options.recordMovieFile.empty(), "--record-movie"},
+            {options.rewindFrames != 0, "--rewind"},
+            {options.runAheadFrames != 0, "--run-ahead"},
         };
         for (const auto& [given, name] : cartridgeOnly) {
             if (given) {

@@ -15,6 +15,8 @@ struct PeekRequest {
     uint32_t length = 1;
 };
 
+inline constexpr uint32_t kMaxRewindFrames = 216000;
+
 struct RunOptions {
     std::string file;
     uint32_t frames = 600;
@@ -45,6 +47,10 @@ struct RunOptions {
     // --frames the run ends when the movie does), or the run's input recorded into a movie.
     std::string movieFile;
     std::string recordMovieFile;
+    // Play the last rewindFrames frames backwards through the rewind ring at the end of the run;
+    // show runAheadFrames frames ahead of every real frame (0-4).
+    uint32_t rewindFrames = 0;
+    uint32_t runAheadFrames = 0;
 
     // NSF files.
     int song = 0;  // 1-based; 0 = the file's starting song

@@ -50,6 +50,9 @@ public:
     // The picture's size on screen in device pixels (the back buffer the methods scale for).
     std::atomic<int> backWidth{512};
     std::atomic<int> backHeight{448};
+    // Set by the emulation thread while it plays the game backwards: the display shows the
+    // rewind indicator over the picture.
+    std::atomic<bool> rewinding{false};
     int currentMethod() const;
 
     // Where screenshots go (set while no frame runs).

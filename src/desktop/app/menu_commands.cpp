@@ -12,6 +12,7 @@
 
 #include "core/state_requests.h"
 #include "core/state_slots.h"
+#include "desktop/dialogs/rewind_options_dialog.h"
 #include "desktop/app/main_window.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/ui_text.h"
@@ -129,6 +130,9 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
             ContentsCommand();
             return;
         case kCmdDebugger:
+            return;
+        case kCmdRewindOptions:
+            RewindOptionsCommand();
             return;
         case kCmdCheats:
         case kCmdSettings:
@@ -339,6 +343,16 @@ void MainWindow::VideoCommand() {
         ApplyWindowedSize();
         return true;
     };
+    dialog->open();
+}
+
+void MainWindow::RewindOptionsCommand() {
+    auto* dialog = new RewindOptionsDialog(session_.settings, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        dialog->StoreInto(session_.settings);
+        session_.ApplyFrameExtras();
+    });
     dialog->open();
 }
 

@@ -39,6 +39,8 @@ void AttachMovieCommands(MainWindow& window, GameSession& session, Movie& movie)
     session.movieStep = [&movie](Console& c) { movie.MovieFrame(c); };
     session.stopMovie = [&movie](Console&) { movie.StopMovie(); };
     window.movieFileOpen = [&movie] { return movie.open(); };
+    // Going back would leave the movie's input out of step with the game.
+    session.rewindBlocked = [&movie] { return movie.open(); };
 
     window.SetCommandAction(kCmdMovieRecord, [&](intptr_t) {
         const QString path = ChooseMovieToRecord(
