@@ -208,7 +208,8 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
         error = "--movie and --record-movie cannot be combined";
         return false;
     }
-    if (options.rewindFrames != 0 && !(options.movieFile.empty() && options.recordMovieFile.empty())) {
+    if (options.rewindFrames != 0 &&
+        !(options.movieFile.empty() && options.recordMovieFile.empty())) {
         // A movie's input runs forwards only; rewinding is off while one plays or records.
         error = "--rewind cannot be combined with a movie";
         return false;

@@ -12,8 +12,8 @@
 
 #include "core/state_requests.h"
 #include "core/state_slots.h"
-#include "desktop/dialogs/rewind_options_dialog.h"
 #include "desktop/app/main_window.h"
+#include "desktop/dialogs/rewind_options_dialog.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/ui_text.h"
 #include "input/movie.h"
