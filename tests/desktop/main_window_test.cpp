@@ -8,9 +8,9 @@
 #include <QStatusBar>
 #include <filesystem>
 
-#include "shell/messages.h"
-#include "desktop/qt_test_app.h"
 #include "desktop/display/display_widget.h"
+#include "desktop/qt_test_app.h"
+#include "shell/messages.h"
 
 namespace quil {
 namespace {

@@ -23,8 +23,8 @@
 #include "input/movie.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
-#include "shell/status_texts.h"
 #include "shell/recent_list.h"
+#include "shell/status_texts.h"
 #include "video/bmp_writer.h"
 
 namespace quil {

@@ -3,9 +3,9 @@
 
 #include <atomic>
 
+#include "desktop/app/main_window.h"
 #include "input/movie.h"
 #include "shell/game_session.h"
-#include "desktop/app/main_window.h"
 
 namespace quil {
 
