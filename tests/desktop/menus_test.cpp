@@ -510,9 +510,9 @@ TEST_F(MenuFixture, LaterCommandsRunTheirHooks) {
                          kCmdAbout, kCmdKaillera}) {
         window->SetCommandAction(id, [&ran, id](intptr_t) { ran.push_back(id); });
     }
-    for (const int id :
-         {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats, kCmdSettings,
-          kCmdAbout, kCmdKaillera, kCmdHomepage, kCmdCheatSearch, kCmdChangeDirectory}) {
+    // Change Directory opens the folder dialog of the browser (its own tests drive it).
+    for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
+                         kCmdSettings, kCmdAbout, kCmdKaillera, kCmdHomepage, kCmdCheatSearch}) {
         window->HandleCommand(id);
     }
     EXPECT_EQ(ran, (std::vector<int>{kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop,
