@@ -208,15 +208,27 @@ TEST_F(BrowserFixture, ContextMenuItemsFollowTheItemAndTheView) {
 TEST_F(BrowserFixture, CheatsAndRomInfoLoadTheGameForTheirCommandAndCloseIt) {
     window->StartBrowser();
     WaitForScan();
+    // Rom Info runs the window's command; Cheats opens the (modal) Cheats dialog, closed here
+    // as soon as it shows.
     for (const auto& [item, command] :
          {std::pair{kBrowserCheats, kCmdCheats}, std::pair{kBrowserRomInfo, kCmdInfo}}) {
         bool sawGame = false;
         bool sawThread = true;
-        window->SetCommandAction(command, [&](intptr_t) {
+        const auto look = [&] {
             sawGame = session->gameLoaded();
             sawThread = session->gameRunning();
+        };
+        window->SetCommandAction(command, [&](intptr_t) { look(); });
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                look();
+                dialog->close();
+            }
         });
+        closer.start(50);
         browser().RunContextCommand(item, Row("Painter.nes"));
+        closer.stop();
         Pump();
         EXPECT_TRUE(sawGame) << command;
         EXPECT_FALSE(sawThread) << "loaded without starting";
