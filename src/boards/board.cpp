@@ -16,6 +16,7 @@
 #include "boards/namco108.h"
 #include "boards/namco163.h"
 #include "boards/namco_175_340.h"
+#include "boards/nsf_style_board.h"
 #include "boards/rambo1.h"
 #include "boards/sunsoft.h"
 #include "boards/sunsoft3.h"
@@ -99,6 +100,8 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Action53PowerUp;
         case 30:
             return Unrom512PowerUp;
+        case 31:
+            return NsfStyleBoardPowerUp;
         case 32:
             return IremG101PowerUp;
         case 33:
@@ -223,6 +226,7 @@ const char* BoardNameForMapper(uint32_t mapper) {
         {26, "Konami VRC6B"},
         {28, "Action 53"},
         {30, "UNROM 512"},
+        {31, "NSF-style"},
         {32, "Irem G-101"},
         {33, "Taito TC0190"},
         {34, "Nina-1"},

@@ -39,7 +39,8 @@ void DetachCartridgeMemory(Console& c) {
     const CartridgeImage& cart = c.cart;
     auto ours = [&](const uint8_t* p) {
         return Inside(p, cart.image) || Inside(p, cart.chrCache) || Inside(p, cart.chrRam) ||
-               Inside(p, cart.chrRamPixels) || Inside(p, cart.boardRam);
+               Inside(p, cart.chrRamPixels) || Inside(p, cart.boardRam) ||
+               Inside(p, cart.prgCopy);
     };
     for (int w = 3; w < 8; ++w) {
         if (ours(c.bankTable[w])) {
@@ -79,6 +80,7 @@ void UnloadCartridgeImage(Console& c) {
     Release(cart.chrRam);
     Release(cart.chrRamPixels);
     Release(cart.boardRam);
+    Release(cart.prgCopy);
     cart.imageSize = 0;
     cart.prg = nullptr;
     cart.chr = nullptr;

@@ -38,6 +38,9 @@ struct CartridgeImage {
     std::array<uint8_t, 0x2000> saveRam{};
     std::vector<uint8_t> boardRam;  // 16 KB (kind 2) or 32 KB (kind 3), allocated by the board
     uint32_t boardRamKind = 0;
+    // 32 KB a board assembles from PRG banks smaller than the CPU's 8 KB windows (mapper 31); its
+    // windows show this copy, which the board rebuilds from its registers after a state load.
+    std::vector<uint8_t> prgCopy;
     // Self-flashing boards: the PRG flash itself is what the battery file keeps.
     bool prgIsSaved = false;
 

@@ -223,7 +223,8 @@ void SerializeCpu(Console& c, StateStream& s, StateDirection d) {
         if (!LayoutWord(s, d, bank) || save) continue;
         if (PrgBankFits(c, bank)) {
             if (d == StateDirection::kLoad) c.bankTable[w] = c.cart.prg + bank * k8k;
-        } else if (!BoardRebuildsWindows(c)) {
+        } else if (!BoardRebuildsWindows(c) && !(bank == kNotInRom && c.board.stateFixup)) {
+            // A window that showed no PRG ROM (a board's own copy) is rebuilt by its fix-up.
             s.refused = true;
         }
     }

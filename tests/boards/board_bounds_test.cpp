@@ -13,7 +13,7 @@ namespace {
 
 using namespace test;
 
-const uint32_t kLaterBoards[] = {13,  16,  18,  28,  30,  33,  48,  67,  72,  73, 77,
+const uint32_t kLaterBoards[] = {13,  16,  18,  28,  30,  31,  33,  48,  67,  72,  73, 77,
                                  78,  80,  82,  86,  87,  89,  92,  93,  94,  97, 111,
                                  140, 159, 180, 184, 185, 207, 210, 218, 228, 232};
 
@@ -44,7 +44,9 @@ void ExpectMappingInside(const Console& c) {
     ASSERT_TRUE(Inside(c.bankTable[3], cart.prg, cart.prgSize, 0x2000) ||
                 c.bankTable[3] == cart.saveRam.data() || c.bankTable[3] == c.emptyWindow.data());
     for (int w = 4; w < 8; ++w) {
-        ASSERT_TRUE(Inside(c.bankTable[w], cart.prg, cart.prgSize, 0x2000)) << "window " << w;
+        ASSERT_TRUE(Inside(c.bankTable[w], cart.prg, cart.prgSize, 0x2000) ||
+                    Inside(c.bankTable[w], cart.prgCopy.data(), cart.prgCopy.size(), 0x2000))
+            << "window " << w;
     }
     for (int k = 0; k < 8; ++k) ASSERT_TRUE(PatternPageIsSound(c, k)) << "page " << k;
     for (int k = 8; k < 16; ++k) {

@@ -196,9 +196,9 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     const std::vector<uint32_t> built = {
         0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18,  19,  21,  23,  24,
-        25,  26,  28,  30,  32,  33,  34,  48,  64,  66,  67,  68,  69,  70,  71,  72,  73,  75,
-        76,  77,  78,  79,  80,  82,  85,  86,  87,  88,  89,  92,  93,  94,  95,  97,  111, 113,
-        118, 119, 140, 152, 154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232, 234};
+        25,  26,  28,  30,  31,  32,  33,  34,  48,  64,  66,  67,  68,  69,  70,  71,  72,  73,
+        75,  76,  77,  78,  79,  80,  82,  85,  86,  87,  88,  89,  92,  93,  94,  95,  97,  111,
+        113, 118, 119, 140, 152, 154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -226,6 +226,7 @@ TEST(BoardSelection, NamesTheNamedBoards) {
         {26, "Konami VRC6B"},
         {28, "Action 53"},
         {30, "UNROM 512"},
+        {31, "NSF-style"},
         {32, "Irem G-101"},
         {34, "Nina-1"},
         {64, "Tengen RAMBO-1"},

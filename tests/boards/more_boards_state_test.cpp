@@ -29,6 +29,7 @@ struct Snapshot {
     int mirroring;
     std::array<uint8_t, 128> registers;
     std::vector<uint8_t> chrRam;
+    std::vector<uint8_t> prg;  // the first byte of every 4 KB the CPU sees at $8000-$FFFF
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -48,6 +49,9 @@ Snapshot Take(const Console& c) {
     Snapshot s;
     for (int w = 4; w < 8; ++w) s.pointers.push_back(OffsetIn(c, c.bankTable[w]));
     for (int k = 0; k < 16; ++k) s.pointers.push_back(OffsetIn(c, c.ppu.pageTable[k]));
+    for (int w = 4; w < 8; ++w) {
+        for (int half = 0; half < 2; ++half) s.prg.push_back(c.bankTable[w][half * 0x1000]);
+    }
     s.mirroring = c.ppu.state.mirroringMode;
     s.registers = c.board.registers;
     // The state holds the first 8 KB of larger CHR RAM.
@@ -89,6 +93,7 @@ TEST(MoreBoards, StatesRestoreBanksRegistersAndChrRam) {
          0,
          0,
          {{0x5000, 0x80}, {0x8000, 0x3E}, {0x5000, 0x01}, {0x8000, 3}, {0x5000, 0}, {0x8000, 2}}},
+        {"NSF-style 4 KB banks", 31, 4, 0, 0, {{0x5FF8, 3}, {0x5FFB, 12}, {0x5FFF, 2}}},
         {"UNROM 512 one screen", 30, 32, 0, 8, {{0xC000, 0xC7}}},
         {"TC0690 counter",
          48,
@@ -143,6 +148,7 @@ TEST(MoreBoards, StatesRestoreBanksRegistersAndChrRam) {
         EXPECT_EQ(after.mirroring, before.mirroring);
         EXPECT_EQ(after.registers, before.registers);
         EXPECT_EQ(after.chrRam, before.chrRam);
+        EXPECT_EQ(after.prg, before.prg);
         EXPECT_EQ(other->cart.saveRam, c->cart.saveRam);
     }
 }
