@@ -16,6 +16,7 @@
 #include "boards/namco108.h"
 #include "boards/namco163.h"
 #include "boards/namco_175_340.h"
+#include "boards/nes_event.h"
 #include "boards/nsf_style_board.h"
 #include "boards/rambo1.h"
 #include "boards/sunsoft.h"
@@ -175,6 +176,8 @@ ConsoleHook SelectBoard(uint32_t mapper) {
             return Un1romPowerUp;
         case 97:
             return IremTamS1PowerUp;
+        case 105:
+            return NesEventPowerUp;
         case 111:
             return GtromPowerUp;
         case 113:
@@ -253,6 +256,7 @@ const char* BoardNameForMapper(uint32_t mapper) {
         {94, "UN1ROM"},
         {95, "Namco 3425"},
         {97, "Irem TAM-S1"},
+        {105, "NES-EVENT"},
         {111, "GTROM"},
         {118, "TxSROM"},
         {119, "TQROM"},

@@ -61,9 +61,7 @@ void Recompute(Console& c) {
     const uint32_t chr1 = fields::U32(c, kMmc1Chr1);
     const uint32_t o = OuterPrgBank(c, control, chr0, chr1);
 
-    static constexpr int kMirroring[4] = {kMirrorSingleLower, kMirrorSingleUpper, kMirrorVertical,
-                                          kMirrorHorizontal};
-    SetMirroring(c, kMirroring[control & 3]);
+    Mmc1MapMirroring(c);
 
     // With CHR RAM the CHR registers map nothing (they only feed the outer PRG bank).
     if (c.cart.chr) {
@@ -97,6 +95,18 @@ void Recompute(Console& c) {
 }
 
 void WriteMmc1(Console& c, uint16_t address, uint8_t v) {
+    if (Mmc1SerialWrite(c, address, v)) Recompute(c);
+}
+
+}  // namespace
+
+void Mmc1MapMirroring(Console& c) {
+    static constexpr int kMirroring[4] = {kMirrorSingleLower, kMirrorSingleUpper, kMirrorVertical,
+                                          kMirrorHorizontal};
+    SetMirroring(c, kMirroring[fields::U32(c, kMmc1Control) & 3]);
+}
+
+bool Mmc1SerialWrite(Console& c, uint16_t address, uint8_t v) {
     const uint32_t r = (address >> 13) & 3;
     uint32_t count = fields::U32(c, kMmc1ShiftCount);
     uint32_t value = fields::U32(c, kMmc1ShiftValue);
@@ -113,18 +123,16 @@ void WriteMmc1(Console& c, uint16_t address, uint8_t v) {
         if (++count < 5) {
             fields::SetU32(c, kMmc1ShiftCount, count);
             fields::SetU32(c, kMmc1ShiftValue, value);
-            return;
+            return false;
         }
         fields::SetU32(c, kRegisterOffset[r], value & 0x1F);
     }
     fields::SetU32(c, kMmc1ShiftCount, 0);
     fields::SetU32(c, kMmc1ShiftValue, 0);
-    Recompute(c);
+    return true;
 }
 
-}  // namespace
-
-void Mmc1PowerUp(Console& c) {
+void Mmc1ResetRegisters(Console& c) {
     // lastRegister is left as it is: the first write after a reset compares against it too.
     fields::SetU32(c, kMmc1Control, 0x1F);
     fields::SetU32(c, kMmc1Chr0, 0);
@@ -132,6 +140,10 @@ void Mmc1PowerUp(Console& c) {
     fields::SetU32(c, kMmc1Prg, 0);
     fields::SetU32(c, kMmc1ShiftCount, 0);
     fields::SetU32(c, kMmc1ShiftValue, 0);
+}
+
+void Mmc1PowerUp(Console& c) {
+    Mmc1ResetRegisters(c);
     if (c.cart.chr) {
         MapChr8k(c, 0);
     } else {

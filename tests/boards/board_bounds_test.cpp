@@ -65,7 +65,7 @@ TEST(BoardBounds, HostileWritesNeverMapOutsideTheImage) {
         0xB0C0, 0xB400, 0xC000, 0xC002, 0xC008, 0xD000, 0xD001, 0xD003, 0xD010, 0xE000, 0xE002,
         0xE006, 0xE008, 0xF000, 0xF001, 0xF002, 0xF004, 0xF006, 0xF008, 0xF010, 0xFFFF};
     for (uint32_t mapper : {1u,  4u,  21u, 23u, 24u, 25u, 26u,  32u,  64u,  68u,
-                            69u, 75u, 76u, 85u, 88u, 95u, 118u, 119u, 154u, 206u}) {
+                            69u, 75u, 76u, 85u, 88u, 95u, 105u, 118u, 119u, 154u, 206u}) {
         for (uint32_t prgBanks : {1u, 3u, 5u}) {
             for (uint32_t chrBanks : {0u, 1u, 3u, 17u}) {
                 SCOPED_TRACE("mapper " + std::to_string(mapper) + " prg " +

@@ -197,8 +197,9 @@ TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     const std::vector<uint32_t> built = {
         0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18,  19,  21,  23,  24,
         25,  26,  28,  30,  31,  32,  33,  34,  48,  64,  66,  67,  68,  69,  70,  71,  72,  73,
-        75,  76,  77,  78,  79,  80,  82,  85,  86,  87,  88,  89,  92,  93,  94,  95,  97,  111,
-        113, 118, 119, 140, 152, 154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232, 234};
+        75,  76,  77,  78,  79,  80,  82,  85,  86,  87,  88,  89,  92,  93,  94,  95,  97,  105,
+        111, 113, 118, 119, 140, 152, 154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232,
+        234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -237,6 +238,7 @@ TEST(BoardSelection, NamesTheNamedBoards) {
         {76, "Namco 3446"},
         {88, "Namco 3443"},
         {95, "Namco 3425"},
+        {105, "NES-EVENT"},
         {111, "GTROM"},
         {118, "TxSROM"},
         {119, "TQROM"},
