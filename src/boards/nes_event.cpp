@@ -10,9 +10,9 @@ namespace quil {
 
 namespace {
 
-constexpr uint32_t kTimerBit = 0x10;     // CHR register 0 bit 4: set holds the timer at zero
-constexpr uint32_t kSecondChip = 0x08;   // CHR register 0 bit 3: PRG from the upper 128 KB
-constexpr uint32_t kUpperFirst16k = 8;   // 16 KB bank where the upper chip starts
+constexpr uint32_t kTimerBit = 0x10;    // CHR register 0 bit 4: set holds the timer at zero
+constexpr uint32_t kSecondChip = 0x08;  // CHR register 0 bit 3: PRG from the upper 128 KB
+constexpr uint32_t kUpperFirst16k = 8;  // 16 KB bank where the upper chip starts
 constexpr uint32_t kCounterTop = 0x3FFFFFFF;
 
 bool Unlocked(const Console& c) {

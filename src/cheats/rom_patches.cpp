@@ -13,8 +13,8 @@ bool Within(const uint8_t* p, const uint8_t* data, size_t size) {
 }
 
 // Memory a patch may be written into and restored in: the cartridge image (PRG ROM), the copy of
-// PRG banks a board assembles, or the cartridge's RAM when a board maps it at $8000-$FFFF. Anything else (the empty window, or a
-// byte of an image that has since gone) is left alone.
+// PRG banks a board assembles, or the cartridge's RAM when a board maps it at $8000-$FFFF. Anything
+// else (the empty window, or a byte of an image that has since gone) is left alone.
 bool IsPatchable(const Console& c, const uint8_t* p) {
     const CartridgeImage& cart = c.cart;
     return Within(p, cart.image.data(), cart.image.size()) ||

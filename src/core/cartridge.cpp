@@ -39,8 +39,7 @@ void DetachCartridgeMemory(Console& c) {
     const CartridgeImage& cart = c.cart;
     auto ours = [&](const uint8_t* p) {
         return Inside(p, cart.image) || Inside(p, cart.chrCache) || Inside(p, cart.chrRam) ||
-               Inside(p, cart.chrRamPixels) || Inside(p, cart.boardRam) ||
-               Inside(p, cart.prgCopy);
+               Inside(p, cart.chrRamPixels) || Inside(p, cart.boardRam) || Inside(p, cart.prgCopy);
     };
     for (int w = 3; w < 8; ++w) {
         if (ours(c.bankTable[w])) {

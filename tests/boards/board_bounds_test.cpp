@@ -13,9 +13,9 @@ namespace {
 
 using namespace test;
 
-const uint32_t kLaterBoards[] = {13,  16,  18,  28,  30,  31,  33,  48,  67,  72,  73, 77,
-                                 78,  80,  82,  86,  87,  89,  92,  93,  94,  97, 111,
-                                 140, 159, 180, 184, 185, 207, 210, 218, 228, 232};
+const uint32_t kLaterBoards[] = {13,  16,  18,  28,  30,  31,  33,  48,  67,  72,  73,
+                                 77,  78,  80,  82,  86,  87,  89,  92,  93,  94,  97,
+                                 111, 140, 159, 180, 184, 185, 207, 210, 218, 228, 232};
 
 // A pattern page is CHR ROM with its pixel form, CHR RAM with its pixel form, or (mapper 185's
 // cut-off ROM) a page of ones.
@@ -64,8 +64,8 @@ TEST(BoardBounds, HostileWritesNeverMapOutsideTheImage) {
         0xA001, 0xA008, 0xA010, 0xAFFF, 0xB000, 0xB001, 0xB002, 0xB003, 0xB004, 0xB006, 0xB040,
         0xB0C0, 0xB400, 0xC000, 0xC002, 0xC008, 0xD000, 0xD001, 0xD003, 0xD010, 0xE000, 0xE002,
         0xE006, 0xE008, 0xF000, 0xF001, 0xF002, 0xF004, 0xF006, 0xF008, 0xF010, 0xFFFF};
-    for (uint32_t mapper : {1u,  4u,  21u, 23u, 24u, 25u, 26u,  32u,  64u,  68u,
-                            69u, 75u, 76u, 85u, 88u, 95u, 105u, 118u, 119u, 154u, 206u}) {
+    for (uint32_t mapper : {1u,  4u,  21u, 23u, 24u, 25u,  26u,  32u,  64u,  68u, 69u,
+                            75u, 76u, 85u, 88u, 95u, 105u, 118u, 119u, 154u, 206u}) {
         for (uint32_t prgBanks : {1u, 3u, 5u}) {
             for (uint32_t chrBanks : {0u, 1u, 3u, 17u}) {
                 SCOPED_TRACE("mapper " + std::to_string(mapper) + " prg " +

@@ -1,5 +1,7 @@
 // NES-EVENT (mapper 105): the MMC1 banking of its two PRG chips behind the unlock sequence, the
 // game timer's IRQ after the time its DIP switches set, and states taken while it runs.
+#include "boards/nes_event.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "boards/board_test_support.h"
 #include "boards/mmc1.h"
-#include "boards/nes_event.h"
 #include "boards/register_fields.h"
 #include "core/bus.h"
 #include "core/state_serializer.h"
@@ -21,7 +22,8 @@ using namespace test;
 // The five one-bit writes that load an MMC1 register.
 std::vector<Write> Serial(uint16_t address, uint8_t value) {
     std::vector<Write> writes;
-    for (int bit = 0; bit < 5; ++bit) writes.push_back({address, static_cast<uint8_t>(value >> bit & 1)});
+    for (int bit = 0; bit < 5; ++bit)
+        writes.push_back({address, static_cast<uint8_t>((value >> bit) & 1)});
     return writes;
 }
 
@@ -45,8 +47,7 @@ TEST(NesEvent, BanksBothChipsOnceUnlocked) {
         {"power-up: the first 32 KB", {}, P32(0)},
         {"locked: the lower chip's bank 2 is ignored", Join({Serial(0xA000, 0x04)}), P32(0)},
         {"locked: the bit set without being clear first",
-         Join({Serial(0xA000, 0x14), Serial(0xA000, 0x04)}),
-         P32(0)},
+         Join({Serial(0xA000, 0x14), Serial(0xA000, 0x04)}), P32(0)},
         {"lower chip, 32 KB bank 3", Join({Unlock(), Serial(0xA000, 0x16)}), P32(3)},
         {"upper chip, last bank fixed", Join({Unlock(), Serial(0xA000, 0x18), Serial(0xE000, 3)}),
          P16(11, 15)},
@@ -57,10 +58,8 @@ TEST(NesEvent, BanksBothChipsOnceUnlocked) {
          Join({Unlock(), Serial(0x8000, 0x03), Serial(0xA000, 0x18), Serial(0xE000, 5)}),
          P16(12, 13)},
         {"upper chip, the work RAM bit takes no part in the bank",
-         Join({Unlock(), Serial(0xA000, 0x18), Serial(0xE000, 0x1F)}),
-         P16(15, 15)},
-        {"timer running keeps the unlocked banks",
-         Join({Unlock(), Serial(0xA000, 0x0C)}),
+         Join({Unlock(), Serial(0xA000, 0x18), Serial(0xE000, 0x1F)}), P16(15, 15)},
+        {"timer running keeps the unlocked banks", Join({Unlock(), Serial(0xA000, 0x0C)}),
          P16(8, 15)},
     };
     for (const Case& k : cases) {
@@ -133,8 +132,8 @@ TEST(NesEvent, StatesKeepTheUnlockAndTheTimeLeft) {
     for (int line = 0; line < 1'000'000; ++line) c->board.scanlineHook(*c);
 
     std::vector<uint8_t> buffer(kStateBufferSize + 0x10000);
-    StateStream save = MakeStateStream(StateDirection::kSave, buffer.data(),
-                                       static_cast<uint32_t>(buffer.size()));
+    StateStream save =
+        MakeStateStream(StateDirection::kSave, buffer.data(), static_cast<uint32_t>(buffer.size()));
     const uint32_t size = SerializeState(*c, save, StateDirection::kSave);
     ASSERT_GT(size, 0u);
     auto other = PowerUpBoard(105, 16, 0);

@@ -12,8 +12,10 @@
 #include "cheats/rom_patches.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
+#include "core/frame_loop.h"
 #include "core/power_up.h"
 #include "core/state_serializer.h"
+#include "support/test_consoles.h"
 
 namespace quil {
 namespace {
@@ -60,15 +62,27 @@ TEST(NsfStyleBoard, SelectsEachFourKilobyteBankOnItsOwn) {
         {"power-up shows the last bank everywhere", 4, {}, {15, 15, 15, 15, 15, 15, 15, 15}},
         {"each register its own slot",
          4,
-         {{0x5FF8, 0}, {0x5FF9, 1}, {0x5FFA, 2}, {0x5FFB, 3}, {0x5FFC, 4}, {0x5FFD, 5},
-          {0x5FFE, 6}, {0x5FFF, 7}},
+         {{0x5FF8, 0},
+          {0x5FF9, 1},
+          {0x5FFA, 2},
+          {0x5FFB, 3},
+          {0x5FFC, 4},
+          {0x5FFD, 5},
+          {0x5FFE, 6},
+          {0x5FFF, 7}},
          {0, 1, 2, 3, 4, 5, 6, 7}},
         {"odd banks in even slots and the reverse",
          4,
          {{0x5FF8, 9}, {0x5FF9, 2}, {0x5FFC, 13}, {0x5FFF, 0}},
          {9, 2, 15, 15, 13, 15, 15, 0}},
-        {"numbers past the image wrap", 4, {{0x5FF8, 17}, {0x5FFB, 0xFE}}, {1, 15, 15, 14, 15, 15, 15, 15}},
-        {"a 48 KB image wraps by its 12 banks", 3, {{0x5FF8, 13}, {0x5FFA, 11}}, {1, 11, 11, 11, 11, 11, 11, 11}},
+        {"numbers past the image wrap",
+         4,
+         {{0x5FF8, 17}, {0x5FFB, 0xFE}},
+         {1, 15, 15, 14, 15, 15, 15, 15}},
+        {"a 48 KB image wraps by its 12 banks",
+         3,
+         {{0x5FF8, 13}, {0x5FFA, 11}},
+         {1, 11, 11, 11, 11, 11, 11, 11}},
         {"writes beside the registers change nothing",
          4,
          {{0x5FF7, 3}, {0x5000, 3}, {0x8000, 3}, {0xFFFF, 3}, {0x6000, 3}},
@@ -82,6 +96,23 @@ TEST(NsfStyleBoard, SelectsEachFourKilobyteBankOnItsOwn) {
     }
 }
 
+TEST(NsfStyleBoard, ProgramRunsCodeAndReadsDataFromSwitchedBanks) {
+    auto c = std::make_unique<Console>();
+    ASSERT_EQ(LoadCartridgeImage(*c, TestRomPath("banks_mapper31.nes"), false),
+              LoadResult::kLoaded);
+    PowerUp(*c, kPowerUp);
+    FrameLoop loop;
+    PrepareFrameLoop(*c, loop);
+    for (int frame = 0; frame < 3; ++frame) RunFrame(*c, loop);
+    ASSERT_EQ(c->ram[0x320], 0x55);
+    // Slot n showed bank 2n + 1; bank 3 starts with its routine (LDA #$A3).
+    const uint8_t firstBytes[] = {1, 0xA9, 5, 7, 9, 11, 13};
+    for (int n = 0; n < 7; ++n) EXPECT_EQ(c->ram[0x300 + n], firstBytes[n]) << "slot " << n;
+    EXPECT_EQ(c->ram[0x307], 14);    // the end of bank 14 at $8FFF
+    EXPECT_EQ(c->ram[0x310], 0xA3);  // the routine ran from $9000
+    EXPECT_EQ(c->ram[0x311], 1);     // bank 17 of 16 wraps to bank 1
+}
+
 TEST(NsfStyleBoard, PatternMemoryIsRamOrTheImagesRom) {
     auto ram = Load(NumberedImage(2, 0));
     WriteBus(*ram, 0x2006, 0x12);
@@ -89,7 +120,8 @@ TEST(NsfStyleBoard, PatternMemoryIsRamOrTheImagesRom) {
     WriteBus(*ram, 0x2007, 0x5A);
     ASSERT_EQ(ram->cart.chrRam.size(), 0x2000u);
     EXPECT_EQ(ram->cart.chrRam[0x1234], 0x5A);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(ram->ppu.pageTable[k], ram->cart.chrRam.data() + k * 1024);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(ram->ppu.pageTable[k], ram->cart.chrRam.data() + k * 1024);
 
     auto rom = Load(NumberedImage(2, 1));
     WriteBus(*rom, 0x5FF8, 1);  // PRG banking leaves the pattern pages alone
@@ -127,8 +159,8 @@ TEST(NsfStyleBoard, StatesBringBackTheBanks) {
     c->cart.chrRam[0x321] = 0x77;
 
     std::vector<uint8_t> buffer(kStateBufferSize + 0x10000);
-    StateStream save = MakeStateStream(StateDirection::kSave, buffer.data(),
-                                       static_cast<uint32_t>(buffer.size()));
+    StateStream save =
+        MakeStateStream(StateDirection::kSave, buffer.data(), static_cast<uint32_t>(buffer.size()));
     const uint32_t size = SerializeState(*c, save, StateDirection::kSave);
     ASSERT_GT(size, 0u);
 
