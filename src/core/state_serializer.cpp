@@ -159,6 +159,12 @@ bool BoardRebuildsWindows(const Console& c) {
     return c.cart.boardRamKind == 2 || c.cart.boardRamKind == 3;
 }
 
+// Boards that show their own copy of PRG banks (see CartridgeImage::prgCopy) rebuild it from
+// their registers after a load; a window that showed the copy has no bank number to restore.
+bool BoardCopiesPrg(const Console& c) {
+    return !c.cart.prgCopy.empty() && c.board.stateFixup;
+}
+
 // Pattern memory is the 8 KB of CHR RAM: on cartridges without CHR ROM, and on boards that map
 // CHR RAM although their image carries CHR ROM (their pattern memory is kept in the file too).
 bool PatternMemoryIsRam(const Console& c) {
@@ -223,8 +229,7 @@ void SerializeCpu(Console& c, StateStream& s, StateDirection d) {
         if (!LayoutWord(s, d, bank) || save) continue;
         if (PrgBankFits(c, bank)) {
             if (d == StateDirection::kLoad) c.bankTable[w] = c.cart.prg + bank * k8k;
-        } else if (!BoardRebuildsWindows(c) && !(bank == kNotInRom && c.board.stateFixup)) {
-            // A window that showed no PRG ROM (a board's own copy) is rebuilt by its fix-up.
+        } else if (!BoardRebuildsWindows(c) && !(bank == kNotInRom && BoardCopiesPrg(c))) {
             s.refused = true;
         }
     }
