@@ -49,8 +49,10 @@ void WriteBank(Console& c, uint16_t address, uint8_t v) {
 }  // namespace
 
 void NsfStyleBoardPowerUp(Console& c) {
-    // The reset vector must be found at power-up: every bank starts as the last one.
-    for (int n = 0; n < 8; ++n) fields::SetU8(c, kNsfStyleBanks + n, 0xFF);
+    // The reset vector must be found at power-up: every slot starts with the last bank.
+    const uint32_t banks = c.cart.prg ? c.cart.prgSize / k4k : 0;
+    const auto last = static_cast<uint8_t>(banks > 0 && banks <= 256 ? banks - 1 : 0xFF);
+    for (int n = 0; n < 8; ++n) fields::SetU8(c, kNsfStyleBanks + n, last);
     if (c.cart.chr) {
         MapChr8k(c, 0);
     } else {
