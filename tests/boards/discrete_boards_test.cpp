@@ -300,7 +300,9 @@ TEST(DiscreteBoards, HostileWritesNeverMapOutsideTheImage) {
                         ReadBus(*c, a);
                         for (int w = 4; w < 8; ++w) {
                             const uint8_t* p = c->bankTable[w];
-                            ASSERT_TRUE(p >= cart.prg && p + 0x2000 <= cart.prg + cart.prgSize);
+                            ASSERT_TRUE(
+                                test::Inside(p, cart.prg, cart.prgSize, 0x2000) ||
+                                test::Inside(p, cart.prgCopy.data(), cart.prgCopy.size(), 0x2000));
                         }
                         for (int k = 0; k < 8; ++k) {
                             const uint8_t* raw = c->ppu.pageTable[k];
