@@ -32,12 +32,18 @@ uint8_t* Regs(Console& c) {
     return c.board.registers.data();
 }
 
+constexpr uint32_t k64k = 8 * k8k;
+
 // The 8 KB of board RAM a window register selects, or null without board RAM: with 16 KB bit 2
-// set picks the first half and clear the second; with 32 KB bits 0-1 pick the block.
+// set picks the first half and clear the second; with 32 KB bits 0-1 pick the block, with the
+// 64 KB a NES 2.0 header may declare bits 0-2.
 uint8_t* RamBlock(Console& c, uint8_t reg) {
     CartridgeImage& cart = c.cart;
     if (cart.boardRamKind == kRamKind16k && cart.boardRam.size() >= 2 * k8k) {
         return cart.boardRam.data() + ((reg & 4) ? 0 : k8k);
+    }
+    if (cart.boardRamKind == kRamKind32k && cart.boardRam.size() >= k64k) {
+        return cart.boardRam.data() + (reg & 7) * k8k;
     }
     if (cart.boardRamKind == kRamKind32k && cart.boardRam.size() >= 4 * k8k) {
         return cart.boardRam.data() + (reg & 3) * k8k;
@@ -285,8 +291,11 @@ void Mmc5PowerUp(Console& c) {
 
     // Board RAM keeps its contents across resets; $6000 shows save RAM until $5113 is written.
     cart.boardRamKind = Mmc5BoardRamKind(cart);
+    // 64 KB counts as the 32 KB kind: states keep the first 32 KB where they always did and the
+    // rest in their added section.
+    const bool ram64k = cart.nes2 && cart.prgRamSize > 4 * k8k;
     const size_t ramSize = cart.boardRamKind == kRamKind16k   ? 2 * k8k
-                           : cart.boardRamKind == kRamKind32k ? 4 * k8k
+                           : cart.boardRamKind == kRamKind32k ? (ram64k ? k64k : 4 * k8k)
                                                               : 0;
     if (cart.boardRam.size() != ramSize) cart.boardRam.assign(ramSize, 0);
 

@@ -32,7 +32,10 @@ struct BatteryRam {
 BatteryRam RamOf(Console& c) {
     CartridgeImage& cart = c.cart;
     if (cart.prgIsSaved && cart.prg) return {cart.prg, cart.prgSize};
-    if (const uint32_t bytes = BoardRamBytes(cart)) return {cart.boardRam.data(), bytes};
+    // The whole board RAM, also beyond the part states keep in their documented section.
+    if (BoardRamBytes(cart)) {
+        return {cart.boardRam.data(), static_cast<uint32_t>(cart.boardRam.size())};
+    }
     return {cart.saveRam.data(), static_cast<uint32_t>(cart.saveRam.size())};
 }
 

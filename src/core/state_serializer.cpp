@@ -188,6 +188,13 @@ uint32_t ExtraChrRamBytes(const Console& c) {
     return size > offset ? size - offset : 0;
 }
 
+// Board RAM the last section does not hold (MMC5's 64 KB beyond its first 32 KB).
+uint32_t ExtraBoardRamBytes(const Console& c) {
+    const uint32_t held = BoardRamBytes(c.cart);
+    const auto size = static_cast<uint32_t>(c.cart.boardRam.size());
+    return held && size > held ? size - held : 0;
+}
+
 // ---- Sections ---------------------------------------------------------------------------------
 
 bool SerializeHeader(StateStream& s, StateDirection d) {
@@ -376,27 +383,34 @@ void SerializeTail(Console& c, StateStream& s, StateDirection d) {
     if (boardRam && length != kTailSection) Bytes(s, c.cart.boardRam.data(), boardRam);
 }
 
-// The added section, after the documented ones and only when there is something for it: CHR RAM
-// that the picture section does not hold. Its length word and the tag "QCHR" come first; a file
-// without it (every file of the documented layout) leaves that RAM as it is, and readers of the
-// documented layout stop before it.
-void SerializeExtraChrRam(Console& c, StateStream& s, StateDirection d) {
-    const uint32_t bytes = ExtraChrRamBytes(c);
+// The added sections, after the documented ones and only when there is something for them: CHR
+// RAM that the picture section does not hold ("QCHR"), then board RAM beyond what the last section
+// holds ("QPRG"). Each starts with its length word and its tag; a file without them (every file of
+// the documented layout) leaves that RAM as it is, and readers of the documented layout stop before
+// them.
+void SerializeAddedSection(StateStream& s, StateDirection d, const char (&tag)[5], uint8_t* data,
+                           uint32_t bytes) {
     if (bytes == 0) return;
-    const uint32_t expected = kExtraChrRamHeader + bytes;
+    const uint32_t expected = kAddedSectionHeader + bytes;
     if (d == StateDirection::kSave) {
-        uint8_t header[kExtraChrRamHeader] = {0, 0, 0, 0, 'Q', 'C', 'H', 'R'};
+        uint8_t header[kAddedSectionHeader] = {0, 0, 0, 0, 0, 0, 0, 0};
         PutLe32(header, expected);
-        if (s.transfer(s, header, kExtraChrRamHeader)) {
-            s.transfer(s, c.cart.chrRam.data() + ExtraChrRamOffset(c), bytes);
-        }
+        std::memcpy(header + 4, tag, 4);
+        if (s.transfer(s, header, kAddedSectionHeader)) s.transfer(s, data, bytes);
         return;
     }
     if (s.ended || s.capacity - s.position < expected) return;
     const uint8_t* h = s.buffer + s.position;
-    if (GetLe32(h) != expected || std::memcmp(h + 4, "QCHR", 4) != 0) return;
-    s.position += kExtraChrRamHeader;
-    s.transfer(s, c.cart.chrRam.data() + ExtraChrRamOffset(c), bytes);
+    if (GetLe32(h) != expected || std::memcmp(h + 4, tag, 4) != 0) return;
+    s.position += kAddedSectionHeader;
+    s.transfer(s, data, bytes);
+}
+
+void SerializeAddedSections(Console& c, StateStream& s, StateDirection d) {
+    SerializeAddedSection(s, d, "QCHR", c.cart.chrRam.data() + ExtraChrRamOffset(c),
+                          ExtraChrRamBytes(c));
+    SerializeAddedSection(s, d, "QPRG", c.cart.boardRam.data() + BoardRamBytes(c.cart),
+                          ExtraBoardRamBytes(c));
 }
 
 uint32_t RunSections(Console& c, StateStream& s, StateDirection d) {
@@ -406,7 +420,7 @@ uint32_t RunSections(Console& c, StateStream& s, StateDirection d) {
     Zeros(s, 4);  // the spare word
     SerializeSound(c, s, d);
     SerializeTail(c, s, d);
-    SerializeExtraChrRam(c, s, d);
+    SerializeAddedSections(c, s, d);
     return s.position;
 }
 
@@ -495,7 +509,8 @@ uint32_t SerializeState(Console& c, StateStream& s, StateDirection direction) {
 }
 
 std::vector<uint8_t> SaveStateToMemory(Console& c) {
-    const uint32_t capacity = kStateBufferSize + kExtraChrRamHeader + ExtraChrRamBytes(c);
+    const uint32_t capacity =
+        kStateBufferSize + 2 * kAddedSectionHeader + ExtraChrRamBytes(c) + ExtraBoardRamBytes(c);
     std::vector<uint8_t> buffer(capacity);
     StateStream s = MakeStateStream(StateDirection::kSave, buffer.data(), capacity);
     buffer.resize(SerializeState(c, s, StateDirection::kSave));

@@ -33,10 +33,11 @@ inline constexpr uint32_t kPictureSectionChrRom = 4440;
 inline constexpr uint32_t kPictureSectionChrRam = 12632;
 inline constexpr uint32_t kPictureSectionOldLayout = 16696;  // its length word reads 0
 inline constexpr uint32_t kSoundSection = 160;
-inline constexpr uint32_t kTailSection = 140;      // without board RAM
-inline constexpr uint32_t kExtraChrRamHeader = 8;  // the added section's length word and tag
-// The most the added section holds: boards carry at most 32 KB of CHR RAM.
-inline constexpr uint32_t kExtraChrRamLargest = kExtraChrRamHeader + 0x8000;
+inline constexpr uint32_t kTailSection = 140;       // without board RAM
+inline constexpr uint32_t kAddedSectionHeader = 8;  // an added section's length word and tag
+// The most the added sections hold: boards carry at most 32 KB of CHR RAM and 64 KB of board RAM,
+// of which the last documented section keeps 32 KB.
+inline constexpr uint32_t kAddedSectionsLargest = 2 * kAddedSectionHeader + 0x8000 + 0x8000;
 
 // kCheck reads like kLoad but changes nothing: it finds out whether a load would be refused.
 enum class StateDirection { kSave, kLoad, kCheck };

@@ -399,7 +399,7 @@ TEST(Mmc3Family, LargeChrRamIsBankedAndKeptInStates) {
 
     const std::vector<uint8_t> state = SaveStateToMemory(*c);
     ASSERT_EQ(state.size(), 4 + kCpuSectionWithSaveRam + kPictureSectionChrRam + 4 + kSoundSection +
-                                kTailSection + kExtraChrRamHeader + 0x6000);
+                                kTailSection + kAddedSectionHeader + 0x6000);
     auto fresh =
         PoweredConsole({.mapper = 4, .prgBanks = 4, .chrBanks = 0, .nes2 = true, .byte11 = 0x09});
     ASSERT_TRUE(LoadStateFromMemory(*fresh, state.data(), state.size()));
@@ -410,7 +410,7 @@ TEST(Mmc3Family, LargeChrRamIsBankedAndKeptInStates) {
     auto older =
         PoweredConsole({.mapper = 4, .prgBanks = 4, .chrBanks = 0, .nes2 = true, .byte11 = 0x09});
     older->cart.chrRam[20 * 1024] = 0x11;
-    const size_t documented = state.size() - kExtraChrRamHeader - 0x6000;
+    const size_t documented = state.size() - kAddedSectionHeader - 0x6000;
     ASSERT_TRUE(LoadStateFromMemory(*older, state.data(), documented));
     EXPECT_EQ(older->cart.chrRam[20 * 1024], 0x11);
     EXPECT_EQ(PatternPages(*older)[4], RamBlock(20));

@@ -11,13 +11,16 @@
 #include <memory>
 #include <vector>
 
+#include "core/battery_ram.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/power_up.h"
+#include "core/state_file.h"
 #include "ppu/ppu.h"
 #include "support/cartridge_fixtures.h"
 #include "support/ppu_harness.h"
+#include "support/state_rig.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -597,6 +600,41 @@ TEST(Mmc5Program, CountsInterruptsPerFrame) {
     for (int frame = 1; frame <= 20; ++frame) counts.push_back(c->ram[0x300 + frame]);
     const std::vector<int> expected = {1, 1, 1, 1, 5, 5, 5, 5, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(counts, expected);
+}
+
+// A NES 2.0 header may give the board 64 KB of RAM (byte 10: 64 << 10 bytes battery-backed):
+// $5113 picks any of its eight blocks, a state file brings back the blocks beyond the first 32 KB
+// (they travel in the state's added section), and the battery file holds all 64 KB.
+TEST(Mmc5, SixtyFourKbOfBoardRamInWindowsStatesAndTheBatteryFile) {
+    test::TempDir dir;
+    auto owner = test::PoweredConsole(
+        {.mapper = 5, .prgBanks = 8, .chrBanks = 1, .byte6Flags = 2, .nes2 = true, .byte10 = 0xA0});
+    ASSERT_NE(owner, nullptr);
+    Console& c = *owner;
+    ASSERT_EQ(c.cart.boardRam.size(), 0x10000u);
+    for (uint8_t block = 0; block < 8; ++block) {
+        WriteBus(c, 0x5113, block);
+        WriteBus(c, 0x6123, static_cast<uint8_t>(0xC0 + block));
+    }
+    EXPECT_EQ(c.bankTable[3], c.cart.boardRam.data() + 7 * 0x2000);
+    EXPECT_EQ(c.cart.boardRam[7 * 0x2000 + 0x123], 0xC7);
+
+    const std::string statePath = dir.Path("game.qs1");
+    ASSERT_TRUE(SaveStateFile(c, statePath));
+    const std::vector<uint8_t> before = c.cart.boardRam;
+    std::fill(c.cart.boardRam.begin(), c.cart.boardRam.end(), 0);
+    WriteBus(c, 0x5113, 0);
+    ASSERT_TRUE(LoadStateFile(c, statePath));
+    EXPECT_EQ(c.cart.boardRam, before);
+    EXPECT_EQ(ReadBus(c, 0x6123), 0xC7) << "block 7 mapped again";
+
+    c.saveFolder = dir.Path("saves");
+    c.cart.romBaseName = "Big";
+    ASSERT_TRUE(SaveBatteryRam(c));
+    EXPECT_EQ(test::ReadFile(dir.Path("saves/Big.sav")), before);
+    std::fill(c.cart.boardRam.begin(), c.cart.boardRam.end(), 0);
+    ASSERT_TRUE(LoadBatteryRam(c));
+    EXPECT_EQ(c.cart.boardRam, before);
 }
 
 }  // namespace
