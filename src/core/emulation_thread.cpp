@@ -1,5 +1,6 @@
 #include "core/emulation_thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -32,6 +33,8 @@ void EmulationThread::Sleep(uint32_t ms) const {
 void EmulationThread::Start() {
     Stop();
     PrepareFrameLoop(c_, loop_);
+    ClearRewind(rewind_);
+    rewindShown_ = false;
     StartPacing(pacer_, c_.isPal, Now());
     requestWord_.fetch_and(~kStateRequests);
     emulationState_ = kEmulationRunning;
@@ -59,10 +62,15 @@ void EmulationThread::Run() {
     while (emulationState_.load() == kEmulationRunning) {
         if (host_.runFrame) {
             host_.runFrame(c_);
-        } else {
+            if (host_.readInput) host_.readInput(c_);
+        } else if (!RewindFrame()) {
+            // The state before the first frame is kept too, so that frame can be shown again.
+            if (RewindDepth(rewind_) == 0) PushRewindState(rewind_, c_);
             RunFrame(c_, loop_);
+            if (host_.readInput) host_.readInput(c_);
+            PushRewindState(rewind_, c_);
+            RunAheadFrames(ahead_, c_, loop_);
         }
-        if (host_.readInput) host_.readInput(c_);
         if (host_.presentFrame) host_.presentFrame(c_);
         lock.unlock();
         FrameEnd();
@@ -95,6 +103,28 @@ void EmulationThread::ServeStateRequests() {
     // Whoever takes the bits serves them, so a request is never served twice.
     const uint32_t bits = requestWord_.fetch_and(~kStateRequests) & kStateRequests;
     if (bits && host_.serveStateRequest) host_.serveStateRequest(c_, bits);
+    // A restored state is not the frame after the ring's newest one.
+    if (bits & (kRequestRestoreState | kRequestRestoreFrom)) ClearRewind(rewind_);
+}
+
+void EmulationThread::ConfigureFrameExtras(uint32_t rewindFrames, uint32_t runAheadFrames) {
+    const bool ownFrame = static_cast<bool>(host_.runFrame);
+    if (ownFrame) rewindFrames = runAheadFrames = 0;
+    if (rewindFrames != rewind_.maxFrames) ConfigureRewind(rewind_, rewindFrames);
+    ConfigureRunAhead(ahead_, runAheadFrames);
+}
+
+// Plays one frame backwards while the rewind key is held; false to run a frame as usual.
+bool EmulationThread::RewindFrame() {
+    const bool rewinding = rewindHeld_.load() && RewindEnabled(rewind_) &&
+                           !(host_.rewindBlocked && host_.rewindBlocked());
+    if (rewinding != rewindShown_) {
+        rewindShown_ = rewinding;
+        if (host_.showRewinding) host_.showRewinding(rewinding);
+    }
+    if (!rewinding) return false;
+    StepBack(rewind_, c_, loop_, std::clamp<uint32_t>(rewindSpeed.load(), 1, 2));
+    return true;
 }
 
 void EmulationThread::PauseStep() {

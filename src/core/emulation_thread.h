@@ -15,6 +15,8 @@
 #include "core/console.h"
 #include "core/frame_loop.h"
 #include "core/pacing.h"
+#include "core/rewind_ring.h"
+#include "core/run_ahead.h"
 
 namespace quil {
 
@@ -50,6 +52,10 @@ struct EmulationHost {
     std::function<void(uint32_t)> sleepMs;                 // default: this_thread::sleep_for
     // Runs on the thread when its loop has ended (a netplay game ends with it).
     std::function<void()> ended;
+    // True while rewinding must not happen (a movie plays or records, a netplay game runs).
+    std::function<bool()> rewindBlocked;
+    // The rewind indicator on (true) or off, on the emulation thread when it changes.
+    std::function<void(bool shown)> showRewinding;
 };
 
 class EmulationThread {
@@ -83,11 +89,20 @@ public:
 
     std::atomic<bool> limitFps{true};
 
+    // Rewind ring of rewindFrames frames (0 = off) and run-ahead of 0-4 frames; both are left
+    // off by a thread with its own frame (runFrame). Call while the thread is stopped or with
+    // the emulation lock held; the ring is emptied at every start.
+    void ConfigureFrameExtras(uint32_t rewindFrames, uint32_t runAheadFrames);
+    // While held, each frame goes back rewindSpeed frames through the ring instead of running.
+    void SetRewindHeld(bool held) { rewindHeld_ = held; }
+    std::atomic<uint32_t> rewindSpeed{1};
+
 private:
     void Run();
     void FrameEnd();
     void PauseStep();
     void ServeStateRequests();
+    bool RewindFrame();
     void ResumeLocked();
     uint32_t Now() const;
     void Sleep(uint32_t ms) const;
@@ -104,6 +119,11 @@ private:
     std::atomic<int> emulationState_{kEmulationNone};
     bool threadSuspended_ = false;  // guarded by pauseLock_
     bool pauseChecked_ = false;     // the Pause menu item, guarded by pauseLock_
+    // Owned by the thread while it runs.
+    RewindRing rewind_;
+    RunAhead ahead_;
+    bool rewindShown_ = false;
+    std::atomic<bool> rewindHeld_{false};
 };
 
 }  // namespace quil

@@ -21,10 +21,17 @@ void Status(const StateRequestHost& host, const std::string& text) {
     if (host.setStatusText) host.setStatusText(text);
 }
 
+// Writes the state file and, when that worked, lets the host add its thumbnail.
+bool WriteState(Console& c, const std::string& path, const StateRequestHost& host) {
+    if (!SaveStateFile(c, path)) return false;
+    if (host.stateWritten) host.stateWritten(path);
+    return true;
+}
+
 void QuickSave(Console& c, const StateRequestHost& host) {
     const std::string path = QuickStatePath(c);
     const std::string& name = c.cart.stateFileName;
-    if (!path.empty() && SaveStateFile(c, path)) {
+    if (!path.empty() && WriteState(c, path, host)) {
         Show(host, "Saved state: " + name);
     } else {
         Show(host, "Unable to save state: " + name);
@@ -48,7 +55,7 @@ void SaveAs(Console& c, const StateRequestHost& host) {
     if (path.empty()) return;  // cancelled: no message
     const std::string title = FileTitle(path);
     Status(host,
-           SaveStateFile(c, path) ? "Saved state: " + title : "Unable to save state: " + title);
+           WriteState(c, path, host) ? "Saved state: " + title : "Unable to save state: " + title);
 }
 
 void RestoreFrom(Console& c, const StateRequestHost& host) {

@@ -33,6 +33,9 @@ struct StateRequestHost {
     // request before it opens one.
     std::function<std::string()> chooseStateToRestore;
     std::function<std::string()> chooseStateToSave;
+    // After a state file has been written (quick save or Save As...), with its path: the
+    // desktop keeps a thumbnail of the frame beside it.
+    std::function<void(const std::string& path)> stateWritten;
 };
 
 // Carries out the $01, $02, $04 and $08 bits (in that order); nothing without a loaded

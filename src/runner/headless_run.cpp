@@ -16,7 +16,9 @@
 #include "core/cpu_trace.h"
 #include "core/flat_memory.h"
 #include "core/power_up.h"
+#include "core/rewind_ring.h"
 #include "core/rom_loader.h"
+#include "core/run_ahead.h"
 #include "core/state_file.h"
 #include "nsf/nsf_headless.h"
 #include "runner/frame_report.h"
@@ -277,7 +279,8 @@ std::unique_ptr<Movie> MakeMovie(std::FILE* out, std::FILE* err) {
 }
 
 // Runs the cartridge's frames. Games wait for NMI in JMP * loops, so a trap ends nothing here.
-void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav, AviCapture* avi) {
+void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav, AviCapture* avi,
+                      std::FILE* err) {
     Console& c = *s.console;
     FrameLoop& loop = s.loop;
     PrepareFrameLoop(c, loop);
@@ -292,6 +295,14 @@ void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav, AviCapture* 
     }
     StatusWatch watch;
     watch.resetDelayFrames = c.isPal ? 5 : 6;
+    // The ring keeps the frames to go back and the state before them.
+    RewindRing rewind;
+    if (s.options.rewindFrames != 0) {
+        ConfigureRewind(rewind, s.options.rewindFrames + 1);
+        PushRewindState(rewind, c);
+    }
+    RunAhead ahead;
+    ConfigureRunAhead(ahead, s.options.runAheadFrames);
 
     // A movie played without --frames runs until its last record has been used.
     const bool untilMovieEnds = s.movie && s.movie->playing() && !s.options.framesGiven;
@@ -303,6 +314,15 @@ void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav, AviCapture* 
         ++s.outcome.frames;
         if (avi && s.movie && s.movie->open()) CaptureFrame(c, *avi, picture);
         if (!FrameEnd(s, watch)) break;
+        PushRewindState(rewind, c);
+        RunAheadFrames(ahead, c, loop);
+    }
+    if (s.options.rewindFrames != 0 && !stepper.stopped) {
+        const uint32_t back = StepBack(rewind, c, loop, s.options.rewindFrames);
+        if (back < s.options.rewindFrames) {
+            Print(err, "quil-run: rewound " + std::to_string(back) + " of " +
+                           std::to_string(s.options.rewindFrames) + " frames");
+        }
     }
     s.outcome.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -390,6 +410,9 @@ int Run(Session& s, std::FILE* out, std::FILE* err) {
     if (!o.raw && IsNsfPath(o.file) && (!o.movieFile.empty() || !o.recordMovieFile.empty())) {
         return Fail(err, "movies need a cartridge, not an NSF file");
     }
+    if (!o.raw && IsNsfPath(o.file) && (o.rewindFrames != 0 || o.runAheadFrames != 0)) {
+        return Fail(err, "--rewind and --run-ahead need a cartridge, not an NSF file");
+    }
     if (!o.raw && IsNsfPath(o.file)) {
         s.outcome.exitCode = RunNsfHeadless(o.file, o.song, o.frames, o.wavFile, out);
         return s.outcome.exitCode;
@@ -444,7 +467,7 @@ int Run(Session& s, std::FILE* out, std::FILE* err) {
     if (o.raw) {
         ExecuteRaw(s, trace.get());
     } else {
-        ExecuteCartridge(s, trace.get(), o.wavFile.empty() ? nullptr : &wav, avi.get());
+        ExecuteCartridge(s, trace.get(), o.wavFile.empty() ? nullptr : &wav, avi.get(), err);
     }
     if (avi && !CloseAviCapture(std::move(avi))) {
         ok = false;

@@ -91,6 +91,10 @@ const char* UsageText() {
            "  --netplay-create GAME  create GAME, wait for the players, start it\n"
            "  --netplay-players N    players to wait for with --netplay-create (default 2)\n"
            "  --netplay-join         join the first open game named after FILE\n"
+           "  --rewind N             at the end, go back N frames through the rewind ring "
+           "and report\n"
+           "                         the frame shown then (no movies)\n"
+           "  --run-ahead N          show the frame N (0-4) frames ahead of each real frame\n"
            "NSF files (.nsf):\n"
            "  --song N               play song N (default: the file's starting song); with\n"
            "                         --frames and --wav\n"
@@ -185,6 +189,17 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             if (!value(v)) return false;
             if (v.empty()) return bad(v);
             options.cheats.emplace_back(v);
+        } else if (arg == "--rewind") {
+            if (!value(v)) return false;
+            // An hour of frames at most, so the ring's index stays small.
+            if (!ParseDecimal(v, options.rewindFrames) || options.rewindFrames > kMaxRewindFrames) {
+                return bad(v);
+            }
+        } else if (arg == "--run-ahead") {
+            if (!value(v)) return false;
+            if (!ParseDecimal(v, options.runAheadFrames) || options.runAheadFrames > 4) {
+                return bad(v);
+            }
         } else if (arg == "--song") {
             if (!value(v)) return false;
             uint32_t song = 0;
@@ -237,6 +252,13 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
     }
     if (options.netplayServer.empty() && (!options.netplayCreate.empty() || options.netplayJoin)) {
         error = "--netplay-create and --netplay-join need --netplay HOST:PORT";
+            return false;
+        }
+    if (options.rewindFrames != 0 && !(options.movieFile.empty() &&
+                                       options.recordMovieFile.empty() &&
+                                       options.netplayServer.empty())) {
+        // A movie's or a netplay game's input runs forwards only: no rewinding while one runs.
+        error = "--rewind cannot be combined with a movie or netplay";
         return false;
     }
     if (options.raw) {
@@ -257,6 +279,8 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             {!options.movieFile.empty(), "--movie"},
             {!options.recordMovieFile.empty(), "--record-movie"},
             {!options.netplayServer.empty(), "--netplay"},
+            {options.rewindFrames != 0, "--rewind"},
+            {options.runAheadFrames != 0, "--run-ahead"},
         };
         for (const auto& [given, name] : cartridgeOnly) {
             if (given) {

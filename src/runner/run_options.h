@@ -15,6 +15,8 @@ struct PeekRequest {
     uint32_t length = 1;
 };
 
+inline constexpr uint32_t kMaxRewindFrames = 216000;
+
 struct RunOptions {
     std::string file;
     uint32_t frames = 600;
@@ -57,6 +59,11 @@ struct RunOptions {
     std::string netplayCreate;
     bool netplayJoin = false;
     uint32_t netplayPlayers = 2;
+
+    // Play the last rewindFrames frames backwards through the rewind ring at the end of the run;
+    // show runAheadFrames frames ahead of every real frame (0-4).
+    uint32_t rewindFrames = 0;
+    uint32_t runAheadFrames = 0;
 
     // NSF files.
     int song = 0;  // 1-based; 0 = the file's starting song

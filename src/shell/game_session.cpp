@@ -11,6 +11,7 @@
 #include "platform/home_folder.h"
 #include "shell/messages.h"
 #include "shell/rom_opening.h"
+#include "video/state_thumbnail.h"
 
 namespace quil {
 namespace {
@@ -56,6 +57,10 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     };
     stateHost_.chooseStateToRestore = [this] { return ChooseStateFile(false); };
     stateHost_.chooseStateToSave = [this] { return ChooseStateFile(true); };
+    stateHost_.stateWritten = [this](const std::string& path) {
+        // The state is what counts; a thumbnail that cannot be written is left out.
+        WriteStateThumbnail(path, reinterpret_cast<const uint32_t*>(presenter_.renderPixels()));
+    };
 
     netplay.status = [](const char* text) { SetStatusText(0, "%s", text); };
     netplay.message = [](const std::string& text) { ShowMessage("%s", text.c_str()); };
@@ -106,6 +111,10 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
         SetStatusText(1, "%s", "");
     };
     host.nowMs = [this] { return PacingNow(); };
+    host.rewindBlocked = [this] {
+        return netplayActive.load() || (rewindBlocked && rewindBlocked());
+    };
+    host.showRewinding = [this](bool shown) { presenter_.rewinding = shown; };
     thread_ = std::make_unique<EmulationThread>(*console_, std::move(host));
 
     NsfThreadHost nsfHost;
@@ -253,7 +262,20 @@ void GameSession::StartEmulation() {
     Console& c = *console_;
     c.isPal = c.cart.region == 1;
     ConfigureFrameLoop();
+    ConfigureFrameExtras();
     thread_->Start();
+}
+
+void GameSession::ConfigureFrameExtras() {
+    const uint32_t framesPerSecond = console_->isPal ? 50 : 60;
+    thread_->ConfigureFrameExtras(settings.rewindSeconds * framesPerSecond,
+                                  settings.runAheadFrames);
+    thread_->rewindSpeed = settings.rewindSpeed;
+}
+
+void GameSession::ApplyFrameExtras() {
+    std::lock_guard<std::mutex> lock(thread_->emulationLock());
+    ConfigureFrameExtras();
 }
 
 void GameSession::StartNsf() {

@@ -131,6 +131,15 @@ public:
     // request $40 at a frame end); movieStep runs at every frame end.
     std::function<void(Console&)> stopMovie;
     std::function<void(Console&)> movieStep;
+    // True while rewinding must not happen (a movie plays or records, a netplay game runs); on
+    // the emulation thread.
+    std::function<bool()> rewindBlocked;
+    std::atomic<bool> netplayActive{false};  // also blocks rewinding
+    // The rewind key held or released (any thread).
+    void SetRewindHeld(bool held) { thread_->SetRewindHeld(held); }
+    // Hands the rewind and run-ahead settings to the console's thread. Takes the emulation
+    // lock.
+    void ApplyFrameExtras();
     // Frees the image filters' buffers when a cartridge is released.
     std::function<void()> releaseFilterBuffers;
     // Runs first when a game closes (also before another is opened), while its cheats are
@@ -148,6 +157,7 @@ private:
     void StartNsf();
     uint32_t PacingNow();
     void ConfigureFrameLoop();
+    void ConfigureFrameExtras();
     void StopThreads();
     void ClearPause();
     std::string ChooseStateFile(bool save);

@@ -342,6 +342,7 @@ constexpr MenuItemTextKey kMenuItems[] = {
     {kCmdKaillera, "quil.options.kaillera"},
     {kCmdCheats, "quil.options.cheats"},
     {kCmdSettings, "quil.options.settings"},
+    {kCmdRewindOptions, "quil.options.rewind"},
     {kCmdAudioEnabled, "quil.options.enabled"},
     {kCmdStereo, "quil.options.stereo"},
     {kCmdMixer, "quil.options.mixer"},

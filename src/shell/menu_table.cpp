@@ -106,6 +106,7 @@ constexpr MenuEntry kMainMenu[] = {
     Separator(),
     Item("&Cheats...\tCtrl+C", kCmdCheats),
     Item("&Settings...\tCtrl+S", kCmdSettings),
+    Item("Rewind and Run-ahead...", kCmdRewindOptions),
     End(),
 
     Popup("&Help"),

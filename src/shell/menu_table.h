@@ -52,6 +52,7 @@ inline constexpr int kCmdInput = 145;
 inline constexpr int kCmdKaillera = 40154;
 inline constexpr int kCmdCheats = 40113;
 inline constexpr int kCmdSettings = 147;
+inline constexpr int kCmdRewindOptions = 40300;  // after the documented items
 // Help
 inline constexpr int kCmdContents = 40194;
 inline constexpr int kCmdHomepage = 40223;

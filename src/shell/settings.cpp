@@ -89,6 +89,18 @@ Settings LoadSettings(const IniFile& ini, const SettingsEnvironment& env) {
     }
 
     s.paletteName = ini.GetText(kProduct, "palette-name", "");
+    // Values outside their range count as missing.
+    const auto bounded = [&](const char* key, uint32_t low, uint32_t high, uint32_t fallback) {
+        const int32_t v = ini.GetInt(kProduct, key, static_cast<int32_t>(fallback));
+        return v >= static_cast<int32_t>(low) && v <= static_cast<int32_t>(high)
+                   ? static_cast<uint32_t>(v)
+                   : fallback;
+    };
+    s.rewindSeconds = bounded("RewindSeconds", 0, kMaxRewindSeconds, kDefaultRewindSeconds);
+    s.rewindSpeed = bounded("RewindSpeed", 1, 2, 1);
+    s.runAheadFrames = bounded("RunAhead", 0, 4, 0);
+    s.rewindKey = ini.GetText(kProduct, "RewindKey", kDefaultRewindKey);
+    if (s.rewindKey.empty()) s.rewindKey = kDefaultRewindKey;
     s.recentFiles = ini.GetList(kRecentFiles, kRecentCapacity);
     s.recentDirs = ini.GetList(kRecentDirs, kRecentCapacity);
     return s;
@@ -126,6 +138,10 @@ void StoreSettings(const Settings& s, IniFile& ini) {
         ini.SetText(kProduct, "palette-name", s.paletteName);
     else
         ini.DeleteKey(kProduct, "palette-name");
+    ini.SetInt(kProduct, "RewindSeconds", static_cast<int32_t>(s.rewindSeconds));
+    ini.SetInt(kProduct, "RewindSpeed", static_cast<int32_t>(s.rewindSpeed));
+    ini.SetInt(kProduct, "RunAhead", static_cast<int32_t>(s.runAheadFrames));
+    ini.SetText(kProduct, "RewindKey", s.rewindKey);
     const auto newest = [](const std::vector<std::string>& list) {
         return std::vector<std::string>(
             list.begin(),

@@ -64,6 +64,11 @@ uint32_t SanitizeOptions(uint32_t options);
 
 inline constexpr size_t kRecentCapacity = 10;
 
+inline constexpr uint32_t kDefaultRewindSeconds = 60;
+inline constexpr uint32_t kMaxRewindSeconds = 600;
+// Backspace closes the game, so the key beside it rewinds.
+inline constexpr const char* kDefaultRewindKey = "\\";
+
 struct Settings {
     // Section "Directory".
     std::string lastFolder;         // "Last": folder of the last opened cartridge
@@ -86,6 +91,11 @@ struct Settings {
     // uncompressed default) and its quality 0-100.
     std::string aviCodec;
     int32_t aviQuality = 75;
+    // Rewind and run-ahead.
+    uint32_t rewindSeconds = kDefaultRewindSeconds;  // "RewindSeconds": the ring; 0 = off
+    uint32_t rewindSpeed = 1;                        // "RewindSpeed": frames back per frame, 1-2
+    uint32_t runAheadFrames = 0;                     // "RunAhead": 0-4
+    std::string rewindKey = kDefaultRewindKey;       // "RewindKey": held to rewind (a key name)
     // Section "FullScreen".
     int32_t fullscreenWidth = 0;   // "width"
     int32_t fullscreenHeight = 0;  // "height"

@@ -53,6 +53,9 @@ public:
     // Something (an AVI capture) reads the render buffer's picture after every frame: it is
     // drawn from the colour indices even when the method does not need it.
     std::atomic<bool> hostPictureWanted{false};
+    // Set by the emulation thread while it plays the game backwards: the display shows the
+    // rewind indicator over the picture.
+    std::atomic<bool> rewinding{false};
     int currentMethod() const;
 
     // Where screenshots go (set while no frame runs).

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 
 #include "desktop/audio/audio_graph_window.h"
 #include "desktop/cheats/cheat_search_window.h"
+#include "desktop/app/slot_thumbnails.h"
 #include "desktop/display/display_widget.h"
 #include "desktop/input/joysticks.h"
 #include "input/scan_codes.h"
@@ -28,6 +30,12 @@
 
 namespace quil {
 namespace {
+
+// The key the settings name for rewinding ("\\" by default), compared without modifiers.
+bool IsRewindKey(const QKeyEvent* event, const std::string& name) {
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(name));
+    return !sequence.isEmpty() && sequence[0].key() == event->key();
+}
 
 constexpr int kPositionSaveDelayMs = 300;
 
@@ -301,11 +309,13 @@ void MainWindow::CloseCommand() {
 
 void MainWindow::SetNetplayActive(int state) {
     netplayActive_ = state;
+    session_.netplayActive = state != 0;
     UpdateMenuEnabling(session_.gameLoaded(), session_.nsfPlaying());
 }
 
 void MainWindow::UpdateMenuEnabling(bool loaded, bool nsf) {
     SetSlotLabels(*menu_, SlotLabels(session_.console(), loaded));
+    ShowSlotThumbnails(*menu_, session_.console(), loaded);
     ApplyMenuEnabling(*menu_, ProgramState(loaded, nsf, netplayActive_ != 0),
                       movieFileOpen && movieFileOpen());
     // A sound capture still running keeps its Stop item (the table grays it).
@@ -319,6 +329,7 @@ void MainWindow::UpdateMenuEnabling(bool loaded, bool nsf) {
 
 void MainWindow::RefreshSlotMenu() {
     SetSlotLabels(*menu_, SlotLabels(session_.console(), session_.gameLoaded()));
+    ShowSlotThumbnails(*menu_, session_.console(), session_.gameLoaded());
 }
 
 void MainWindow::SetCommandAction(int id, CommandAction action) {
@@ -359,6 +370,7 @@ void MainWindow::ToggleFullscreen() {
 bool MainWindow::HandleKey(QKeyEvent* event, bool pressed) {
     if (!event->isAutoRepeat()) {
         session_.input().SetKey(ScanCodeForX11Keycode(event->nativeScanCode()), pressed);
+        if (IsRewindKey(event, session_.settings.rewindKey)) session_.SetRewindHeld(pressed);
     }
     if (!pressed && event->key() == Qt::Key_Escape && !windowed()) {
         ToggleFullscreen();
@@ -414,6 +426,7 @@ void MainWindow::changeEvent(QEvent* event) {
         } else {
             session_.input().ReleaseAllKeys();
             session_.input().SetTrigger(false);
+            session_.SetRewindHeld(false);
             thread.FocusLost((session_.settings.options2 & kOptionSleepInBackground) != 0,
                              netplayActive_ != 0);
         }

@@ -158,6 +158,7 @@ private:
     void PauseCommand();
     void StateCommand(uint32_t request);
     void SelectSlot(int id, char character);
+    void RewindOptionsCommand();
     void AudioEnabledCommand();
     void StereoCommand();
     void VideoCommand();

@@ -12,6 +12,7 @@
 
 #include "core/state_requests.h"
 #include "core/state_slots.h"
+#include "desktop/dialogs/rewind_options_dialog.h"
 #include "desktop/app/main_window.h"
 #include "desktop/audio/audio_graph_window.h"
 #include "desktop/audio/mixer_dialog.h"
@@ -153,6 +154,9 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
             return;
         case kCmdRefreshDirectory:
             RefreshDirectoryCommand(lParam);
+            return;
+        case kCmdRewindOptions:
+            RewindOptionsCommand();
             return;
         case kCmdCheats:
             if (windowed()) OpenCheatsDialog(this, session_);
@@ -401,6 +405,16 @@ bool MainWindow::OpenAudioGraph() {
     graph_ = new AudioGraphWindow(session_.audio());
     graph_->show();
     return true;
+}
+
+void MainWindow::RewindOptionsCommand() {
+    auto* dialog = new RewindOptionsDialog(session_.settings, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        dialog->StoreInto(session_.settings);
+        session_.ApplyFrameExtras();
+    });
+    dialog->open();
 }
 
 void MainWindow::ContentsCommand() {

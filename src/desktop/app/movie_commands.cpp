@@ -45,6 +45,8 @@ void AttachMovieCommands(MainWindow& window, GameSession& session, Movie& movie)
         session.CloseAviCapture();
     };
     window.movieFileOpen = [&movie] { return movie.open(); };
+    // Going back would leave the movie's input out of step with the game.
+    session.rewindBlocked = [&movie] { return movie.open(); };
 
     window.SetCommandAction(kCmdMovieRecord, [&](intptr_t) {
         const QString path = ChooseMovieToRecord(

@@ -11,6 +11,7 @@
 #include <QSurfaceFormat>
 #include <cmath>
 
+#include "desktop/ui_text.h"
 #include "video/screen_message.h"
 
 namespace quil {
@@ -53,6 +54,26 @@ void PaintMessage(QPainter& painter, const QRectF& picture, const std::string& t
     painter.save();
     painter.setOpacity(kMessageAlpha / 255.0);
     painter.drawImage(outer, image);
+    painter.restore();
+}
+
+// "◀◀ Rewind" in the picture's top-left corner while the game plays backwards.
+void PaintRewindIndicator(QPainter& painter, const QRectF& picture) {
+    const QString text = UiString("quil.rewind.indicator", "\u25C0\u25C0 Rewind");
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(qMax(8, static_cast<int>(picture.height() / 18)));
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const qreal pad = font.pixelSize() / 3.0;
+    const QRectF box(picture.left() + 2 * pad, picture.top() + 2 * pad,
+                     metrics.horizontalAdvance(text) + 2 * pad, metrics.height() + pad);
+    painter.save();
+    painter.setOpacity(0.75);
+    painter.fillRect(box, Qt::black);
+    painter.setOpacity(1.0);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.restore();
 }
 
@@ -185,6 +206,7 @@ void DisplayPainter::Paint(QPainter& painter, QSize size, qreal dpr) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(picture, image);
     if (!frame->message.empty()) PaintMessage(painter, picture, frame->message);
+    if (presenter->rewinding.load()) PaintRewindIndicator(painter, picture);
 }
 
 bool OpenGlAvailable() {
