@@ -34,6 +34,7 @@ void EmulationThread::Start() {
     Stop();
     PrepareFrameLoop(c_, loop_);
     ClearRewind(rewind_);
+    clearRewind_ = false;
     rewindShown_ = false;
     StartPacing(pacer_, c_.isPal, Now());
     requestWord_.fetch_and(~kStateRequests);
@@ -60,6 +61,7 @@ void EmulationThread::Stop() {
 void EmulationThread::Run() {
     std::unique_lock<std::mutex> lock(emulationLock_);
     while (emulationState_.load() == kEmulationRunning) {
+        if (clearRewind_.exchange(false)) ClearRewind(rewind_);
         if (host_.runFrame) {
             host_.runFrame(c_);
             if (host_.readInput) host_.readInput(c_);
@@ -104,7 +106,7 @@ void EmulationThread::ServeStateRequests() {
     const uint32_t bits = requestWord_.fetch_and(~kStateRequests) & kStateRequests;
     if (bits && host_.serveStateRequest) host_.serveStateRequest(c_, bits);
     // A restored state is not the frame after the ring's newest one.
-    if (bits & (kRequestRestoreState | kRequestRestoreFrom)) ClearRewind(rewind_);
+    if (bits & (kRequestRestoreState | kRequestRestoreFrom)) clearRewind_ = true;
 }
 
 void EmulationThread::ConfigureFrameExtras(uint32_t rewindFrames, uint32_t runAheadFrames) {

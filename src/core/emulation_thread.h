@@ -124,6 +124,8 @@ private:
     RunAhead ahead_;
     bool rewindShown_ = false;
     std::atomic<bool> rewindHeld_{false};
+    // Set where a state is restored outside the lock; the ring is emptied before the next frame.
+    std::atomic<bool> clearRewind_{false};
 };
 
 }  // namespace quil

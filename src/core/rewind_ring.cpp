@@ -95,8 +95,7 @@ bool PopNewest(RewindRing& ring) {
     const RewindEntry e = EntryAt(ring, ring.count - 1);
     --ring.count;
     ring.writeHead = e.offset;
-    return ApplyDifference(ring.newest.data(), ring.stateSize, ring.store.get() + e.offset,
-                           e.size);
+    return ApplyDifference(ring.newest.data(), ring.stateSize, ring.store.get() + e.offset, e.size);
 }
 
 // Makes room for size bytes at the write head, dropping the oldest entries in the way.

@@ -59,7 +59,7 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
     stateHost_.chooseStateToSave = [this] { return ChooseStateFile(true); };
     stateHost_.stateWritten = [this](const std::string& path) {
         // The state is what counts; a thumbnail that cannot be written is left out.
-        WriteStateThumbnail(path, reinterpret_cast<const uint32_t*>(presenter_.renderPixels()));
+        WriteStateThumbnail(path, presenter_.CurrentPicture(*console_));
     };
 
     netplay.status = [](const char* text) { SetStatusText(0, "%s", text); };

@@ -74,6 +74,11 @@ void FramePresenter::PresentFrame(const Console& c, bool screenshotRequested) {
     if (frameReady) frameReady();
 }
 
+const uint32_t* FramePresenter::CurrentPicture(const Console& c) {
+    if (framesAsIndices_) DrawColourIndices(c, kFirstShownLine, kPictureHeight, render_.data());
+    return render_.data();
+}
+
 void FramePresenter::ClearAndPresent() {
     exchange_.Clear();
     if (frameReady) frameReady();

@@ -69,6 +69,9 @@ public:
     // publish. A frame drawn as NES colour indices has its host picture (for a screenshot, or
     // a method that reads host pixels) made from them through the master palette.
     void PresentFrame(const Console& c, bool screenshotRequested);
+    // The render buffer with the last frame's visible lines in it (drawn from the colour
+    // indices when the loop leaves those), for a thumbnail; same threads as PresentFrame.
+    const uint32_t* CurrentPicture(const Console& c);
     // No game: the window shows black until the next frame.
     void ClearAndPresent();
 

@@ -18,8 +18,7 @@ RgbPicture MakeThumbnail(const uint32_t* renderBuffer) {
         const uint32_t* top = renderBuffer + (kFirstShownLine + 2 * y) * kRenderWidth;
         const uint32_t* bottom = top + kRenderWidth;
         for (int x = 0; x < kThumbnailWidth; ++x) {
-            const uint32_t four[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x],
-                                      bottom[2 * x + 1]};
+            const uint32_t four[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
             for (int shift = 16; shift >= 0; shift -= 8) {
                 uint32_t sum = 0;
                 for (uint32_t px : four) sum += (px >> shift) & 0xFF;

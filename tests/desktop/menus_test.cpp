@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,8 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <thread>
 
+#include "core/state_slots.h"
 #include "desktop/app/main_window.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/qt_test_app.h"
@@ -615,6 +618,57 @@ TEST_F(MenuFixture, MenuChoicesReachTheSettingsFileOnlyAtExit) {
     EXPECT_EQ(after.options2 & ~(kOptionRegion | kOptionStereo),
               kDefaultOptions & ~(kOptionRegion | kOptionStereo))
         << "Limit FPS is not a setting";
+}
+
+TEST_F(MenuFixture, QuickSaveKeepsAThumbnailThatTheSlotMenuShows) {
+    ASSERT_TRUE(session->OpenFile(Painter()));
+    Pump();
+    const fs::path state = home / "saves" / "painter.qst";
+    const fs::path thumb = home / "saves" / "painter.qst.png";
+    Type(Qt::Key_F5);
+    ASSERT_TRUE(
+        PumpUntil([&] { return fs::exists(thumb) && !Action(kSlotCommands[0])->icon().isNull(); }));
+    EXPECT_TRUE(fs::exists(state));
+    const QImage image(QString::fromStdString(thumb.string()));
+    ASSERT_EQ(image.size(), QSize(128, 112));
+    // The painter's red band covers picture rows 8-15, its grey blocks start below it.
+    const QColor band = image.pixelColor(64, 5);
+    EXPECT_GT(band.red(), 2 * band.green()) << "the red band at the top";
+    const QColor below = image.pixelColor(64, 40);
+    EXPECT_LT(below.red(), 2 * below.green() + 16);
+    EXPECT_TRUE(Action(kSlotCommands[3])->icon().isNull()) << "Slot 2 holds no state";
+
+    // A state written over by another program shows no outdated picture.
+    fs::last_write_time(thumb, fs::last_write_time(state) - std::chrono::seconds(10));
+    window->RefreshSlotMenu();
+    EXPECT_TRUE(Action(kSlotCommands[0])->icon().isNull());
+}
+
+TEST_F(MenuFixture, HoldingTheRewindKeyPlaysTheGameBackwards) {
+    const fs::path rom = home / "busy.nes";
+    fs::copy_file(test::TestRomPath("state_nrom.nes"), rom);
+    ASSERT_TRUE(session->OpenFile(rom.string()));
+    auto frameCount = [this] {
+        std::lock_guard<std::mutex> lock(session->thread().emulationLock());
+        return session->console().ram[0];  // the program counts frames in its NMI
+    };
+    ASSERT_TRUE(PumpUntil([&] { return frameCount() > 90; }));
+    auto send = [this](QEvent::Type type) {
+        QKeyEvent key(type, Qt::Key_Backslash, Qt::NoModifier, "\\");
+        QApplication::sendEvent(
+            QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), &key);
+    };
+    send(QEvent::KeyPress);
+    ASSERT_TRUE(PumpUntil([&] { return session->presenter().rewinding.load(); }));
+    const uint8_t before = frameCount();
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<uint8_t>(before - frameCount()) >= 10; }))
+        << "the frame count goes down while the key is held";
+    EXPECT_TRUE(session->gameRunning()) << "the key is not Close";
+    send(QEvent::KeyRelease);
+    ASSERT_TRUE(PumpUntil([&] { return !session->presenter().rewinding.load(); }));
+    const uint8_t after = frameCount();
+    EXPECT_TRUE(PumpUntil([&] { return static_cast<uint8_t>(frameCount() - after) >= 10; }))
+        << "and goes on from there once it is released";
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ TEST(MenuTable, TheMenuBarItemByItem) {
         "&Options/---",
         "&Options/&Cheats...\tCtrl+C=40113",
         "&Options/&Settings...\tCtrl+S=147",
+        "&Options/Rewind and Run-ahead...=40300",
         "&Help/",
         "&Help/&Contents...=40194",
         "&Help/---",

@@ -152,6 +152,29 @@ TEST_F(SettingsFile, DamagedValuesGiveTheirDefaults) {
     }
 }
 
+TEST_F(SettingsFile, RewindValuesOutOfRangeGiveTheirDefaults) {
+    struct Case {
+        const char* body;
+        uint32_t seconds, speed, runAhead;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"", 60, 1, 0, "\\"},
+        {"RewindSeconds=600\nRewindSpeed=2\nRunAhead=4\nRewindKey=R\n", 600, 2, 4, "R"},
+        {"RewindSeconds=601\nRewindSpeed=3\nRunAhead=5\nRewindKey=\n", 60, 1, 0, "\\"},
+        {"RewindSeconds=-1\nRewindSpeed=0\nRunAhead=-2\n", 60, 1, 0, "\\"},
+        {"RewindSeconds=lots\nRewindSpeed=x\nRunAhead=4000000000\n", 60, 1, 0, "\\"},
+    };
+    for (const Case& c : cases) {
+        Write(std::string("[Quil]\n") + c.body);
+        const Settings s = Load();
+        EXPECT_EQ(s.rewindSeconds, c.seconds) << c.body;
+        EXPECT_EQ(s.rewindSpeed, c.speed) << c.body;
+        EXPECT_EQ(s.runAheadFrames, c.runAhead) << c.body;
+        EXPECT_EQ(s.rewindKey, c.key) << c.body;
+    }
+}
+
 Settings Unusual(const fs::path& home) {
     Settings s = DefaultSettings({.homeFolder = home, .monitorWidth = 1, .monitorHeight = 1});
     s.lastFolder = "/games/nes roms";
@@ -174,6 +197,10 @@ Settings Unusual(const fs::path& home) {
     s.fullscreenHeight = 600;
     s.aviCodec = "ffv1";
     s.aviQuality = 40;
+    s.rewindSeconds = 0;
+    s.rewindSpeed = 2;
+    s.runAheadFrames = 4;
+    s.rewindKey = "F10";
     for (int i = 0; i < 10; ++i) {
         s.recentFiles.push_back("/games/" + std::to_string(i) + ".nes");
         s.recentDirs.push_back("/games/dir" + std::to_string(i));

@@ -32,9 +32,9 @@ struct Case {
 // Busy programs on several boards (CHR ROM and RAM, switched banks, IRQ counters, expansion
 // sound) and one that draws the controller.
 const Case kCases[] = {
-    {"state_nrom.nes", ""},        {"state_unrom.nes", ""}, {"state_mmc1.nes", ""},
-    {"state_mmc3.nes", ""},        {"vrc6_state.nes", ""},
-    {"pad_painter.nes", "20:A+RIGHT,50:START,70:B+UP+LEFT"},
+    {"state_nrom.nes", ""}, {"state_unrom.nes", ""},
+    {"state_mmc1.nes", ""}, {"state_mmc3.nes", ""},
+    {"vrc6_state.nes", ""}, {"pad_painter.nes", "20:A+RIGHT,50:START,70:B+UP+LEFT"},
 };
 
 Outcome RunRom(const Case& c, uint32_t frames, uint32_t rewind, uint32_t ahead,
@@ -107,10 +107,8 @@ TEST(RunAheadRun, ShowsTheFrameOfALongerRunAndKeepsTheRealFrames) {
 TEST(RewindRun, RefusesWhatItCannotRewind) {
     const std::string rom = test::TestRomPath("smoke.nes");
     const char* const bad[][4] = {
-        {"quil-run", "--rewind", "-1", nullptr},
-        {"quil-run", "--rewind", "216001", nullptr},
-        {"quil-run", "--run-ahead", "5", nullptr},
-        {"quil-run", "--rewind", "5", "--raw"},
+        {"quil-run", "--rewind", "-1", nullptr},   {"quil-run", "--rewind", "216001", nullptr},
+        {"quil-run", "--run-ahead", "5", nullptr}, {"quil-run", "--rewind", "5", "--raw"},
         {"quil-run", "--rewind", "5", "--movie"},
     };
     for (const auto& args : bad) {

@@ -12,12 +12,12 @@
 
 #include "core/state_requests.h"
 #include "core/state_slots.h"
-#include "desktop/dialogs/rewind_options_dialog.h"
 #include "desktop/app/main_window.h"
 #include "desktop/audio/audio_graph_window.h"
 #include "desktop/audio/mixer_dialog.h"
 #include "desktop/cheats/cheat_search_window.h"
 #include "desktop/cheats/cheats_dialog.h"
+#include "desktop/dialogs/rewind_options_dialog.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/input/input_config_dialog.h"
 #include "desktop/ui_text.h"
