@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/frame_loop.h"
+#include "core/state_serializer.h"
 #include "runner/frame_report.h"
 #include "support/state_rig.h"
 #include "support/test_consoles.h"

@@ -67,11 +67,12 @@ void ShowSlotThumbnails(MainMenu& menu, const Console& c, bool loaded) {
     for (int i = 0; i < kStateSlotCount; ++i) {
         QAction* item = menu.action(kSlotCommands[i]);
         if (!item) continue;
-        if (QMenu* slots = SlotMenuOf(item); slots && !slots->property("quilThumbnails").toBool()) {
+        if (QMenu* slotMenu = SlotMenuOf(item);
+            slotMenu && !slotMenu->property("quilThumbnails").toBool()) {
             auto* style = new ThumbnailMenuStyle;
-            style->setParent(slots);
-            slots->setStyle(style);
-            slots->setProperty("quilThumbnails", true);
+            style->setParent(slotMenu);
+            slotMenu->setStyle(style);
+            slotMenu->setProperty("quilThumbnails", true);
         }
         QIcon icon;
         if (!folder.empty()) {

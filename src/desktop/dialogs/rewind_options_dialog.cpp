@@ -30,7 +30,6 @@ RewindOptionsDialog::RewindOptionsDialog(const Settings& settings, QWidget* pare
     form->addRow(UiString("quil.rewind.speed", "Rewind speed"), speed);
 
     key = new QKeySequenceEdit(this);
-    key->setMaximumSequenceLength(1);
     key->setKeySequence(QKeySequence::fromString(QString::fromStdString(settings.rewindKey)));
     form->addRow(UiString("quil.rewind.key", "Hold to rewind"), key);
 
