@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quil {
 namespace {
@@ -99,8 +100,8 @@ Settings LoadSettings(const IniFile& ini, const SettingsEnvironment& env) {
     s.rewindSeconds = bounded("RewindSeconds", 0, kMaxRewindSeconds, kDefaultRewindSeconds);
     s.rewindSpeed = bounded("RewindSpeed", 1, 2, 1);
     s.runAheadFrames = bounded("RunAhead", 0, 4, 0);
-    s.rewindKey = ini.GetText(kProduct, "RewindKey", kDefaultRewindKey);
-    if (s.rewindKey.empty()) s.rewindKey = kDefaultRewindKey;
+    std::string key = ini.GetText(kProduct, "RewindKey", kDefaultRewindKey);
+    if (!key.empty()) s.rewindKey = std::move(key);
     s.recentFiles = ini.GetList(kRecentFiles, kRecentCapacity);
     s.recentDirs = ini.GetList(kRecentDirs, kRecentCapacity);
     return s;
