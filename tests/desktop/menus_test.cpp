@@ -622,7 +622,8 @@ TEST_F(MenuFixture, MenuChoicesReachTheSettingsFileOnlyAtExit) {
 
 TEST_F(MenuFixture, QuickSaveKeepsAThumbnailThatTheSlotMenuShows) {
     ASSERT_TRUE(session->OpenFile(Painter()));
-    Pump();
+    const auto start = std::chrono::steady_clock::now();
+    PumpUntil([&] { return std::chrono::steady_clock::now() - start > 500ms; });
     const fs::path state = home / "saves" / "painter.qst";
     const fs::path thumb = home / "saves" / "painter.qst.png";
     Type(Qt::Key_F5);
@@ -631,11 +632,15 @@ TEST_F(MenuFixture, QuickSaveKeepsAThumbnailThatTheSlotMenuShows) {
     EXPECT_TRUE(fs::exists(state));
     const QImage image(QString::fromStdString(thumb.string()));
     ASSERT_EQ(image.size(), QSize(128, 112));
-    // The painter's red band covers picture rows 8-15, its grey blocks start below it.
-    const QColor band = image.pixelColor(64, 5);
-    EXPECT_GT(band.red(), 2 * band.green()) << "the red band at the top";
-    const QColor below = image.pixelColor(64, 40);
-    EXPECT_LT(below.red(), 2 * below.green() + 16);
+    // The painter's picture stands still: the thumbnail is the shown picture at half size.
+    const auto* shown = reinterpret_cast<const uint32_t*>(session->presenter().renderPixels());
+    for (const auto& [x, y] : {std::pair{64, 5}, std::pair{20, 50}, std::pair{100, 100}}) {
+        const uint32_t px = shown[(8 + 2 * y) * 256 + 2 * x];
+        EXPECT_EQ(image.pixelColor(x, y).red(), static_cast<int>((px >> 16) & 0xFF))
+            << x << "," << y;
+        EXPECT_EQ(image.pixelColor(x, y).green(), static_cast<int>((px >> 8) & 0xFF))
+            << x << "," << y;
+    }
     EXPECT_TRUE(Action(kSlotCommands[3])->icon().isNull()) << "Slot 2 holds no state";
 
     // A state written over by another program shows no outdated picture.
