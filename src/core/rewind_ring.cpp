@@ -125,13 +125,13 @@ void ConfigureRewind(RewindRing& ring, uint32_t frames, uint32_t memoryLimit) {
     if (frames == 0) return;
     ring.maxFrames = frames;
     ring.storeSize = static_cast<uint32_t>(
-        std::min<uint64_t>(memoryLimit, uint64_t{frames} * (kStateBufferSize + kEncodingSlack)));
+        std::min<uint64_t>(memoryLimit, uint64_t{frames} * (kLargestState + kEncodingSlack)));
     // Not zeroed: pages of the store are taken from the system only as states reach them.
     ring.store.reset(new uint8_t[ring.storeSize]);
     ring.entries.resize(frames);
-    ring.newest.resize(kStateBufferSize);
-    ring.incoming.resize(kStateBufferSize);
-    ring.encoded.resize(kStateBufferSize + kEncodingSlack);
+    ring.newest.resize(kLargestState);
+    ring.incoming.resize(kLargestState);
+    ring.encoded.resize(kLargestState + kEncodingSlack);
 }
 
 void ClearRewind(RewindRing& ring) {
@@ -148,7 +148,7 @@ size_t RewindMemoryUsed(const RewindRing& ring) {
 
 void PushRewindState(RewindRing& ring, Console& c) {
     if (!RewindEnabled(ring)) return;
-    StateStream s = MakeStateStream(StateDirection::kSave, ring.incoming.data(), kStateBufferSize);
+    StateStream s = MakeStateStream(StateDirection::kSave, ring.incoming.data(), kLargestState);
     const uint32_t size = SerializeState(c, s, StateDirection::kSave);
     if (size == 0 || s.ended) {
         ClearRewind(ring);

@@ -18,7 +18,7 @@ namespace {
 // No documented layout reaches past 60,044 bytes (the CPU section with save RAM, the older picture
 // layout and 32 KB of board RAM), and the added sections hold at most kAddedSectionsLargest more;
 // what follows is never read, so a larger file is read only this far.
-constexpr size_t kStateReadLimit = kStateBufferSize + kAddedSectionsLargest;
+constexpr size_t kStateReadLimit = kLargestState;
 
 // Reads the start of a regular file. Opened without blocking, so a pipe or device named like a
 // state file cannot hang the caller.

@@ -38,6 +38,8 @@ inline constexpr uint32_t kAddedSectionHeader = 8;  // an added section's length
 // The most the added sections hold: boards carry at most 32 KB of CHR RAM and 64 KB of board RAM,
 // of which the last documented section keeps 32 KB.
 inline constexpr uint32_t kAddedSectionsLargest = 2 * kAddedSectionHeader + 0x8000 + 0x8000;
+// The most any state takes: a buffer this large holds every cartridge's state whole.
+inline constexpr uint32_t kLargestState = kStateBufferSize + kAddedSectionsLargest;
 
 // kCheck reads like kLoad but changes nothing: it finds out whether a load would be refused.
 enum class StateDirection { kSave, kLoad, kCheck };

@@ -100,7 +100,7 @@ bool Movie::PlayMovie(const std::string& path, int64_t movieLength) {
     lastEnd_ = MovieEnd::kNone;
     writeFailed_ = false;
     // Sized here, so the emulation thread's first step does not allocate it.
-    buffer_.resize(kStateBufferSize + kAddedSectionsLargest);
+    buffer_.resize(kLargestState);
     return true;
 }
 
@@ -147,7 +147,7 @@ MovieEnd Movie::StartPlayback(Console& c) {
         std::memcmp(header, "VMT", 3) != 0) {
         return MovieEnd::kInvalid;
     }
-    buffer_.resize(kStateBufferSize + kAddedSectionsLargest);
+    buffer_.resize(kLargestState);
     const auto got = static_cast<uint32_t>(std::fread(buffer_.data(), 1, buffer_.size(), f));
     // The state must be whole and fit this cartridge; a refused or cut-off state would leave
     // the console half restored and feed the state's own bytes in as controller input.

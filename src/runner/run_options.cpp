@@ -252,11 +252,11 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
     }
     if (options.netplayServer.empty() && (!options.netplayCreate.empty() || options.netplayJoin)) {
         error = "--netplay-create and --netplay-join need --netplay HOST:PORT";
-            return false;
-        }
-    if (options.rewindFrames != 0 && !(options.movieFile.empty() &&
-                                       options.recordMovieFile.empty() &&
-                                       options.netplayServer.empty())) {
+        return false;
+    }
+    if (options.rewindFrames != 0 &&
+        !(options.movieFile.empty() && options.recordMovieFile.empty() &&
+          options.netplayServer.empty())) {
         // A movie's or a netplay game's input runs forwards only: no rewinding while one runs.
         error = "--rewind cannot be combined with a movie or netplay";
         return false;

@@ -54,6 +54,7 @@ constexpr LanguageKey kKeys[] = {
     {"quil.options.cheats", "&Cheats...\tCtrl+C",
      "Options > Cheats...; ROM browser right-click menu: Cheats..."},
     {"quil.options.settings", "&Settings...\tCtrl+S", "Options > Settings..."},
+    {"quil.options.rewind", "Rewind and Run-ahead...", "Options > Rewind and Run-ahead..."},
     {"quil.help", "&Help", "Menu bar: Help"},
     {"quil.help.contents", "&Contents...", "Help > Contents..."},
     {"quil.help.homepage", "Homepage", "Help > Homepage"},
@@ -307,6 +308,17 @@ constexpr LanguageKey kKeys[] = {
     {"quil.kclient.connection.4", "Average", "Kaillera client: connection type 4"},
     {"quil.kclient.connection.5", "Low", "Kaillera client: connection type 5"},
     {"quil.kclient.connection.6", "Bad", "Kaillera client: connection type 6"},
+    {"quil.rewind.title", "Rewind and Run-ahead", "Rewind and Run-ahead dialog: title"},
+    {"quil.rewind.buffer", "Rewind buffer", "Rewind and Run-ahead dialog"},
+    {"quil.rewind.seconds", " s", "Rewind and Run-ahead dialog: unit of the buffer"},
+    {"quil.rewind.off", "Off", "Rewind and Run-ahead dialog: buffer or run-ahead at 0"},
+    {"quil.rewind.speed", "Rewind speed", "Rewind and Run-ahead dialog"},
+    {"quil.rewind.normal", "Normal speed", "Rewind and Run-ahead dialog: speed"},
+    {"quil.rewind.double", "2x", "Rewind and Run-ahead dialog: speed"},
+    {"quil.rewind.key", "Hold to rewind", "Rewind and Run-ahead dialog: the key"},
+    {"quil.rewind.runahead", "Run-ahead", "Rewind and Run-ahead dialog"},
+    {"quil.rewind.frames", " frames", "Rewind and Run-ahead dialog: unit of run-ahead"},
+    {"quil.rewind.indicator", "◀◀ Rewind", "Over the picture while rewinding"},
 };
 
 constexpr MenuItemTextKey kMenuItems[] = {

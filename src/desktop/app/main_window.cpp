@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "desktop/app/slot_thumbnails.h"
 #include "desktop/audio/audio_graph_window.h"
 #include "desktop/cheats/cheat_search_window.h"
-#include "desktop/app/slot_thumbnails.h"
 #include "desktop/display/display_widget.h"
 #include "desktop/input/joysticks.h"
 #include "input/scan_codes.h"
