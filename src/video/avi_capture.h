@@ -1,6 +1,7 @@
 // AVI capture of movie playback: every second presented frame (the 256 x 224 visible lines,
 // stamped at 30 frames a second whatever the region) and the sound blocks (PCM 16-bit,
-// 44,100 Hz, mono or stereo) go into an AVI file through FFmpeg.
+// 44,100 Hz, mono or stereo) go into an AVI file through FFmpeg, which the encoder module
+// (see avi_module.h) brings in only when a capture is made or the encoders are listed.
 //
 // The emulation thread only copies a frame or a block into a slot of a bounded queue; a worker
 // thread converts, encodes and writes. When every slot is taken the emulation waits, so a
@@ -32,7 +33,8 @@ struct AviEncoder {
     bool hasQuality = false;  // takes the quality setting (0-100)
 };
 
-// The encoders offered, uncompressed first, lossless ones before lossy ones.
+// The encoders offered, uncompressed first, lossless ones before lossy ones; none without the
+// encoder module.
 std::vector<AviEncoder> AviEncoders();
 
 // The user's choice in the codec dialog.
@@ -47,8 +49,8 @@ struct AviCaptureDeleter {
 };
 using AviCapturePtr = std::unique_ptr<AviCapture, AviCaptureDeleter>;
 
-// Creates the file and its streams (video, and audio with 1 or 2 channels); none on failure,
-// with nothing left open.
+// Creates the file and its streams (video, and audio with 1 or 2 channels); none on failure
+// (also without the encoder module), with nothing left open.
 AviCapturePtr OpenAviCapture(const std::string& path, int channels);
 // Sets up the video encoder. False (and nothing changes) for an unknown encoder, one that
 // cannot encode this picture, or once writing has begun.
