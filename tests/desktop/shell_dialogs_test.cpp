@@ -50,6 +50,9 @@ struct ShellWindowFixture : ::testing::Test {
         fs::create_directories(home);
         session = std::make_unique<GameSession>(home, AudioDevice{});
         session->settings.recentFiles = {"/old/a.nes"};
+        // No browser: its folder scan would write over the status messages these tests read.
+        session->settings.options2 =
+            WithOptionField(session->settings.options2, kOptionBrowserView, kBrowserHidden);
         window = std::make_unique<MainWindow>(*session, nullptr, CommandLine{});
         window->StartDisplay();
         window->show();
