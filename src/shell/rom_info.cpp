@@ -1,6 +1,5 @@
 #include "shell/rom_info.h"
 
-
 namespace quil {
 
 namespace {

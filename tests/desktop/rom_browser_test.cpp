@@ -240,8 +240,7 @@ TEST_F(BrowserFixture, CheatsAndRomInfoLoadTheGameForTheirCommandAndCloseIt) {
     auto* rows = window->findChild<QTreeWidget*>("rows");
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->topLevelItemCount(), 7);
-    EXPECT_EQ(rows->topLevelItem(1)->text(0) + "=" + rows->topLevelItem(1)->text(1),
-              "PRG Banks=8");
+    EXPECT_EQ(rows->topLevelItem(1)->text(0) + "=" + rows->topLevelItem(1)->text(1), "PRG Banks=8");
     EXPECT_FALSE(session->gameLoaded()) << "closed again";
     EXPECT_FALSE(session->gameRunning());
     rows->window()->close();
