@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "desktop/app/main_window.h"
 #include "desktop/dialogs/info_dialogs.h"
@@ -111,6 +113,43 @@ TEST_F(ShellWindowFixture, RomInformationOfAFourScreenCartridge) {
                                  "Trainer=No", "SRAM=Yes", "EXVRAM=Yes"}));
     list->window()->close();
     window->CloseGame();
+}
+
+// Points an XDG folder variable at a test folder while it lives: OK in the Settings dialog writes
+// the association files.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedEnv(std::string n, const fs::path& value) : name(std::move(n)) {
+        if (const char* v = std::getenv(name.c_str())) old = v;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old) {
+            ::setenv(name.c_str(), old->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+};
+
+TEST_F(ShellWindowFixture, SettingsChosenBrowserViewShowsOrHidesTheBrowser) {
+    const ScopedEnv config("XDG_CONFIG_HOME", home / "config");
+    const ScopedEnv data("XDG_DATA_HOME", home / "data");
+    // The fixture starts without the browser; no game is loaded.
+    for (const auto& [view, shown] :
+         {std::pair{1, true}, std::pair{2, true}, std::pair{0, false}}) {
+        window->HandleCommand(kCmdSettings);
+        Pump();
+        auto* dialog = window->findChild<SettingsDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox*>("browser")->setCurrentIndex(view);
+        dialog->accept();
+        Pump();
+        EXPECT_EQ(window->browserShown(), shown) << "view " << view;
+        EXPECT_EQ(OptionField(session->settings.options2, kOptionBrowserView),
+                  static_cast<uint32_t>(view));
+    }
 }
 
 struct SettingsDialogTest : ::testing::Test {

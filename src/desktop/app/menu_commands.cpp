@@ -17,7 +17,6 @@
 #include "desktop/audio/mixer_dialog.h"
 #include "desktop/cheats/cheat_search_window.h"
 #include "desktop/cheats/cheats_dialog.h"
-#include "desktop/dialogs/link_text.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/input/input_config_dialog.h"
 #include "desktop/ui_text.h"
@@ -27,6 +26,7 @@
 #include "shell/messages.h"
 #include "shell/recent_list.h"
 #include "shell/status_texts.h"
+#include "shell/version.h"
 #include "video/bmp_writer.h"
 
 namespace quil {
