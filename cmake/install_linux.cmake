@@ -1,7 +1,7 @@
 # Installing Quil as a Linux desktop application (`cmake --install`), and the Debian package
 # (`cpack -G DEB`): the two programs, the desktop entry, the icon in several sizes, the AppStream
 # metadata and the .nes file type when the system does not know it yet. The shipped data
-# (languages, palettes) and the manual go to share/quil by the top-level CMakeLists.txt.
+# (languages) and the manual go to share/quil by the top-level CMakeLists.txt.
 include(GNUInstallDirs)
 
 install(TARGETS quil quil-run RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
