@@ -319,6 +319,48 @@ constexpr LanguageKey kKeys[] = {
     {"quil.rewind.runahead", "Run-ahead", "Rewind and Run-ahead dialog"},
     {"quil.rewind.frames", " frames", "Rewind and Run-ahead dialog: unit of run-ahead"},
     {"quil.rewind.indicator", "◀◀ Rewind", "Over the picture while rewinding"},
+
+    // About, start-up and new-version dialogs; File > Info.
+    {"quil.about.title", "About Quil", "About dialog: title"},
+    {"quil.about.description", "Quil, an emulator of the NES and Famicom for Linux",
+     "About dialog: first line"},
+    {"quil.about.version", "Version %1", "About dialog: second line; %1 is the version number"},
+    {"quil.about.notice", "Copyright © the Quil developers", "About dialog: third line"},
+    {"quil.about.homepage",
+     "Visit the Quil homepage for updates, feedback, helpful information and ways to support the "
+     "project.",
+     "About dialog: link text; the word of quil.link.homepage becomes the link"},
+    {"quil.about.credit", "The cheat database was put together by its own author and contributors.",
+     "About dialog: line below the link text"},
+    {"quil.link.homepage", "homepage",
+     "About, start-up and new-version dialogs: the word of their texts that opens the home page "
+     "(write it as it stands in your translation of those texts)"},
+    {"quil.startup.title", "Quil startup", "Start-up dialog: title"},
+    {"quil.startup.welcome", "Welcome to Quil", "Start-up dialog: heading"},
+    {"quil.startup.text",
+     "If you are a new user, read the documentation for how to get started. Existing users, check "
+     "out the revision history to learn what's new in this version of Quil.",
+     "Start-up dialog: first paragraph; the words of quil.startup.started and quil.startup.history "
+     "become links"},
+    {"quil.startup.support",
+     "If you enjoy using Quil you can learn about how to support the project on the homepage.",
+     "Start-up dialog: second paragraph; the word of quil.link.homepage becomes the link"},
+    {"quil.startup.started", "started",
+     "Start-up dialog: the word of quil.startup.text that opens the manual's getting-started "
+     "chapter"},
+    {"quil.startup.history", "history",
+     "Start-up dialog: the word of quil.startup.text that opens the manual's version history"},
+    {"quil.startup.dontshow", "Do not show this dialog again", "Start-up dialog: check box"},
+    {"quil.newversion.title", "New version available", "New-version dialog: title"},
+    {"quil.newversion.text",
+     "A new version of Quil is available at the homepage, please visit the website to download "
+     "this new version. New versions usually fix bugs and provide enhancements to the software.",
+     "New-version dialog: text; the word of quil.link.homepage becomes the link"},
+    {"quil.newversion.nocheck", "Do not check for new versions automatically",
+     "New-version dialog: check box"},
+    {"quil.rominfo.title", "Rom Information", "Rom Information dialog (File > Info): title"},
+    {"quil.rominfo.attribute", "Attribute", "Rom Information dialog: column header"},
+    {"quil.rominfo.value", "Value", "Rom Information dialog: column header"},
 };
 
 constexpr MenuItemTextKey kMenuItems[] = {

@@ -2,25 +2,35 @@
 
 #include <algorithm>
 
-#include "shell/settings.h"
-
 namespace quil {
 
-void RecentAdd(std::vector<std::string>& list, const std::string& text, bool toFront) {
-    const auto it = std::find(list.begin(), list.end(), text);
-    if (it != list.end()) {
-        if (toFront) std::rotate(list.begin(), it, it + 1);
+void RecentAdd(std::vector<std::string>& list, std::string_view text, bool toFront,
+               size_t capacity) {
+    if (capacity == 0) return;
+    const auto found = std::find(list.begin(), list.end(), text);
+    if (found != list.end()) {
+        if (toFront) std::rotate(list.begin(), found, found + 1);
         return;
     }
-    if (list.size() >= kRecentCapacity) list.resize(kRecentCapacity - 1);
+    // A list loaded from a damaged file may hold more than it should.
+    while (list.size() >= capacity) list.pop_back();
     if (toFront) {
-        list.insert(list.begin(), text);
+        list.insert(list.begin(), std::string(text));
     } else {
-        list.push_back(text);
+        list.emplace_back(text);
     }
 }
 
-std::string RecentMenuText(size_t position, const std::string& path) {
+void RecordOpenedFile(Settings& settings, const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec) absolute = file;
+    absolute = absolute.lexically_normal();
+    RecentAdd(settings.recentFiles, absolute.string(), true);
+    RecentAdd(settings.recentDirs, absolute.parent_path().string(), true);
+}
+
+std::string RecentMenuText(size_t position, std::string_view path) {
     std::string text = "&" + std::to_string(position + 1) + " ";
     for (char c : path) {
         if (c == '&') text += '&';

@@ -508,18 +508,17 @@ TEST_F(MenuFixture, OpenImageAndContents) {
 
 TEST_F(MenuFixture, LaterCommandsRunTheirHooks) {
     std::vector<int> ran;
-    // Cheats, Cheat Search, Input, Mixer and Graph are the window's own commands.
-    for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdSettings,
-                         kCmdAbout, kCmdKaillera}) {
+    // Cheats, Cheat Search, Input, Mixer, Graph, Info, Settings and About are the window's own
+    // commands.
+    for (const int id : {kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdKaillera}) {
         window->SetCommandAction(id, [&ran, id](intptr_t) { ran.push_back(id); });
     }
     // Change Directory opens the folder dialog of the browser (its own tests drive it).
-    for (const int id : {kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats,
-                         kCmdSettings, kCmdAbout, kCmdKaillera, kCmdHomepage, kCmdCheatSearch}) {
+    for (const int id : {kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdCheats, kCmdKaillera,
+                         kCmdCheatSearch}) {
         window->HandleCommand(id);
     }
-    EXPECT_EQ(ran, (std::vector<int>{kCmdInfo, kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop,
-                                     kCmdSettings, kCmdAbout, kCmdKaillera}));
+    EXPECT_EQ(ran, (std::vector<int>{kCmdMoviePlay, kCmdMovieRecord, kCmdMovieStop, kCmdKaillera}));
 }
 
 TEST_F(MenuFixture, VideoOptionsDisplayAndPalettePages) {

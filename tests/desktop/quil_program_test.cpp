@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/home_folder.h"
 #include "shell/settings.h"
 #include "support/test_consoles.h"
 
@@ -18,6 +19,15 @@ namespace quil {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A home folder whose settings skip the start-up dialog, so that the program goes straight to
+// the window and the file named on the command line.
+void MakeHomeWithoutStartupDialog(const fs::path& home) {
+    fs::create_directories(home);
+    Settings s = DefaultSettings(SettingsEnvironment{home});
+    s.options2 &= ~kOptionShowStartupDialog;
+    ASSERT_TRUE(SaveSettings(s, SettingsFilePath(home)));
+}
 
 bool Have(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -116,7 +126,7 @@ TEST(QuilProgram, ShowsTheGameReactsToKeysAndShutsDownInOrder) {
     const fs::path dir =
         fs::path(::testing::TempDir()) / ("quil_program_test-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir / "home");
+    MakeHomeWithoutStartupDialog(dir / "home");
     const std::string steps = R"(
 QUIL_HOME="$DIR/home" SDL_AUDIODRIVER=dummy "$QUIL" "$ROM" > quil.log 2>&1 &
 pid=$!
@@ -175,7 +185,7 @@ TEST(QuilProgram, CommandLineFaultShowsAnErrorBoxAndNoSoundDeviceKeepsTheSetting
     }
     const fs::path dir = fs::path(::testing::TempDir()) / "quil_program_fault";
     fs::remove_all(dir);
-    fs::create_directories(dir / "home");
+    MakeHomeWithoutStartupDialog(dir / "home");
     const std::string steps = R"(
 QUIL_HOME="$DIR/home" SDL_AUDIODRIVER=no-such-driver "$QUIL" "$DIR/missing.nes" > quil.log 2>&1 &
 pid=$!

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -208,33 +209,43 @@ TEST_F(BrowserFixture, ContextMenuItemsFollowTheItemAndTheView) {
 TEST_F(BrowserFixture, CheatsAndRomInfoLoadTheGameForTheirCommandAndCloseIt) {
     window->StartBrowser();
     WaitForScan();
-    // Rom Info runs the window's command; Cheats opens the (modal) Cheats dialog, closed here
-    // as soon as it shows.
-    for (const auto& [item, command] :
-         {std::pair{kBrowserCheats, kCmdCheats}, std::pair{kBrowserRomInfo, kCmdInfo}}) {
-        bool sawGame = false;
-        bool sawThread = true;
-        const auto look = [&] {
-            sawGame = session->gameLoaded();
-            sawThread = session->gameRunning();
-        };
-        window->SetCommandAction(command, [&](intptr_t) { look(); });
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                look();
-                dialog->close();
-            }
-        });
-        closer.start(50);
-        browser().RunContextCommand(item, Row("Painter.nes"));
-        closer.stop();
-        Pump();
-        EXPECT_TRUE(sawGame) << command;
-        EXPECT_FALSE(sawThread) << "loaded without starting";
-        EXPECT_FALSE(session->gameLoaded()) << "closed again";
-        EXPECT_TRUE(window->browserShown());
-    }
+    // Cheats opens the (modal) Cheats dialog, closed here as soon as it shows.
+    bool sawGame = false;
+    bool sawThread = true;
+    const auto look = [&] {
+        sawGame = session->gameLoaded();
+        sawThread = session->gameRunning();
+    };
+    window->SetCommandAction(kCmdCheats, [&](intptr_t) { look(); });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            look();
+            dialog->close();
+        }
+    });
+    closer.start(50);
+    browser().RunContextCommand(kBrowserCheats, Row("Painter.nes"));
+    closer.stop();
+    Pump();
+    EXPECT_TRUE(sawGame);
+    EXPECT_FALSE(sawThread) << "loaded without starting";
+    EXPECT_FALSE(session->gameLoaded()) << "closed again";
+    EXPECT_TRUE(window->browserShown());
+
+    // Rom Info shows the window's "Rom Information" dialog with the facts of the item's file,
+    // read while it was loaded; the game is closed again behind the dialog.
+    browser().RunContextCommand(kBrowserRomInfo, Row("Big (U).nes"));
+    Pump();
+    auto* rows = window->findChild<QTreeWidget*>("rows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->topLevelItemCount(), 7);
+    EXPECT_EQ(rows->topLevelItem(1)->text(0) + "=" + rows->topLevelItem(1)->text(1), "PRG Banks=8");
+    EXPECT_FALSE(session->gameLoaded()) << "closed again";
+    EXPECT_FALSE(session->gameRunning());
+    rows->window()->close();
+    Pump();
+    EXPECT_TRUE(window->browserShown());
 }
 
 TEST_F(BrowserFixture, ChangeDirectoryAndTheRecentFolders) {

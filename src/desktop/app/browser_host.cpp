@@ -161,12 +161,7 @@ void MainWindow::RebuildRecentMenus() {
 }
 
 void MainWindow::AddToRecentLists(const std::string& path) {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec);
-    if (ec) absolute = path;
-    Settings& s = session_.settings;
-    RecentAdd(s.recentFiles, absolute.string(), true);
-    RecentAdd(s.recentDirs, absolute.parent_path().string(), true);
+    RecordOpenedFile(session_.settings, path);
     RebuildRecentMenus();
 }
 

@@ -74,6 +74,9 @@ QAction* MainMenu::AddItem(QMenu* menu, QWidget* window, const char* text, int i
 
 void MainMenu::SetRecentItems(QMenu* menu, const std::vector<std::string>& paths, int firstId) {
     if (!menu) return;
+    // Enabling set by the program state (the browser's folder items) carries over.
+    const QAction* first = action(firstId);
+    const bool enabled = first ? first->isEnabled() : true;
     for (QAction* a : menu->actions()) {
         actions_.erase(a->data().toInt());
         menu->removeAction(a);
@@ -81,8 +84,10 @@ void MainMenu::SetRecentItems(QMenu* menu, const std::vector<std::string>& paths
     }
     for (size_t i = 0; i < paths.size() && i < kRecentCapacity; ++i) {
         const int id = firstId + static_cast<int>(i);
+        // The path's '&' is doubled so that it shows as itself, not as a mnemonic.
         QAction* a = menu->addAction(QString::fromStdString(RecentMenuText(i, paths[i])));
         a->setData(id);
+        a->setEnabled(enabled);
         connect(a, &QAction::triggered, this, [this, id] { emit command(id); });
         actions_[id] = a;
     }

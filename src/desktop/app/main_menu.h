@@ -35,7 +35,8 @@ public:
     QAction* action(int id) const;
     QMenu* recentFilesMenu() const { return recentFiles_; }
     QMenu* recentDirsMenu() const { return recentDirs_; }
-    // Replaces the items of a recent pop-up with one per path ("&1 /path", ids from firstId).
+    // Replaces the items of a recent pop-up with one per path, in list order ("&1 /path", '&' in
+    // the path doubled; ids from firstId). The items keep the enabling the first one had.
     void SetRecentItems(QMenu* menu, const std::vector<std::string>& paths, int firstId);
 
     // MenuItems

@@ -171,6 +171,10 @@ private:
     void ChangeDirectoryCommand();
     void RefreshDirectoryCommand(intptr_t lParam);
     void OpenRecentDir(int id);
+    // Shell dialogs (shell_dialog_commands.cpp).
+    void InfoCommand();
+    void SettingsCommand();
+    void AboutCommand();
     std::string ChooseStateFile(bool save);
     QString RunFileDialog(const FileDialogRequest& request);
     void ShowSoundStatus();

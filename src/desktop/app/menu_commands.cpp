@@ -22,10 +22,12 @@
 #include "desktop/input/input_config_dialog.h"
 #include "desktop/ui_text.h"
 #include "input/movie.h"
+#include "shell/manual_file.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
 #include "shell/recent_list.h"
 #include "shell/status_texts.h"
+#include "shell/version.h"
 #include "video/bmp_writer.h"
 
 namespace quil {
@@ -144,6 +146,9 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
         case kCmdGraph:
             OpenAudioGraph();
             return;
+        case kCmdHomepage:
+            if (openUrl) openUrl(QUrl(QString::fromLatin1(kHomepageUrl)));
+            return;
         case kCmdDebugger:
             return;
         case kCmdCheatSearch:
@@ -162,8 +167,14 @@ void MainWindow::HandleCommand(int id, intptr_t lParam) {
             if (windowed()) OpenCheatsDialog(this, session_);
             return;
         case kCmdSettings:
-            if (!windowed()) return;  // their dialogs open only in a window
-            break;
+            if (windowed()) SettingsCommand();
+            return;
+        case kCmdInfo:
+            InfoCommand();
+            return;
+        case kCmdAbout:
+            AboutCommand();
+            return;
         default:
             break;
     }
@@ -418,21 +429,9 @@ void MainWindow::RewindOptionsCommand() {
 }
 
 void MainWindow::ContentsCommand() {
-    // readme.html ships with the program: in the home folder of a portable copy, beside the
-    // executable, or in the installed data folder.
-    const std::filesystem::path exe = QCoreApplication::applicationDirPath().toStdString();
-    const std::filesystem::path candidates[] = {
-        session_.home() / "readme.html",
-        exe / "readme.html",
-        exe.parent_path() / "share" / "quil" / "readme.html",
-        exe.parent_path() / "share" / "doc" / "quil" / "readme.html",
-    };
-    for (const auto& path : candidates) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) {
-            if (openUrl) openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
-            return;
-        }
+    if (const auto manual =
+            FindManual(session_.home(), QCoreApplication::applicationDirPath().toStdString())) {
+        if (openUrl) openUrl(QUrl::fromLocalFile(QString::fromStdString(manual->string())));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,7 +25,9 @@
 #include "desktop/app/main_window.h"
 #include "desktop/app/menu_texts.h"
 #include "desktop/app/movie_commands.h"
+#include "desktop/app/version_check_runner.h"
 #include "desktop/audio/audio_device.h"
+#include "desktop/dialogs/info_dialogs.h"
 #include "desktop/input/joysticks.h"
 #include "desktop/netplay/netplay_controller.h"
 #include "platform/home_folder.h"
@@ -81,6 +86,8 @@ int RunQuil(int& argc, char** argv) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quil");
+    QApplication::setWindowIcon(QIcon(":/icons/quil-48.png"));
+    QGuiApplication::setDesktopFileName("quil");
 
     const std::filesystem::path home = HomeFolder();
     const std::filesystem::path iniPath = SettingsFilePath(home);
@@ -165,17 +172,37 @@ int RunQuil(int& argc, char** argv) {
     window.show();
     window.raise();
     window.activateWindow();
-    // From the event loop, so that the window is mapped before a load's error box opens over it.
-    QTimer::singleShot(0, &window, [&window, &commandLine, &commandLineFaults] {
+    // From the event loop, so that the window is mapped first: the start-up dialog while the
+    // option asks for it, then the menus in the chosen language, then the command line's faults
+    // and its file (a load's error box opens over the window), or the browser without one.
+    const auto afterStartupDialog = [&window, &commandLine, &commandLineFaults] {
+        ApplyMenuTexts(*window.menuBar());
         for (const std::string& fault : commandLineFaults) ErrorBox("%s", fault.c_str());
         if (commandLine.fileName) {
             window.OpenFile(QString::fromStdString(*commandLine.fileName));
         } else {
             window.StartBrowser();
         }
+    };
+    QTimer::singleShot(0, &window, [&window, &session, home, afterStartupDialog] {
+        if (!(session.settings.options2 & kOptionShowStartupDialog)) {
+            afterStartupDialog();
+            return;
+        }
+        QDialog* startup = NewStartupDialog(&window, session.settings, window.openUrl, home);
+        QObject::connect(startup, &QDialog::finished, &window, [&window, afterStartupDialog] {
+            QTimer::singleShot(0, &window, afterStartupDialog);
+        });
+        startup->open();
     });
-    // The menus take the language's texts once the window and the start-up dialog are up.
-    ApplyMenuTexts(*window.menuBar());
+    // The version check answers later, if at all; nothing here waits for the network.
+    VersionCheckRunner versionCheck;
+    QObject::connect(
+        &versionCheck, &VersionCheckRunner::upgradeAvailable, &window, [&window, &session] {
+            NewNewVersionDialog(&window, session.settings.options2, window.openUrl)->open();
+        });
+    versionCheck.Start(iniPath, session.settings.options2,
+                       static_cast<int64_t>(std::time(nullptr)));
     return app.exec();
 }
 

@@ -13,13 +13,11 @@
 
 #include "desktop/dialogs/avi_codec_dialog.h"
 #include "input/movie.h"
+#include "shell/version.h"
 
 namespace quil {
 
 namespace {
-
-// Where the playback dialog's link leads: the home page's notes on video compression.
-constexpr const char* kCompressionHelpUrl = "https://quil-emu.org/help/avi-compression";
 
 QString VideosFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
@@ -111,7 +109,7 @@ MoviePlaybackDialog::MoviePlaybackDialog(const QString& moviePath, int64_t movie
     groupLayout->addLayout(aviButtons);
     link_ = new QLabel(group);
     link_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                       .arg(QString::fromLatin1(kCompressionHelpUrl), texts.link.toHtmlEscaped()));
+                       .arg(QString::fromLatin1(kHomepageUrl), texts.link.toHtmlEscaped()));
     link_->setOpenExternalLinks(true);
     link_->setTextInteractionFlags(Qt::TextBrowserInteraction);
     groupLayout->addWidget(link_);

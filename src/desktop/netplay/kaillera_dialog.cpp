@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "desktop/dialogs/link_text.h"
 #include "desktop/ui_text.h"
 #include "netplay/netplay_games.h"
 
@@ -28,14 +29,12 @@ KailleraDialog::KailleraDialog(std::string& romFolder, std::filesystem::path hom
     info->setWordWrap(true);
     info->setTextFormat(Qt::RichText);
     connect(info, &QLabel::linkActivated, this, [this](const QString& link) {
-        // The manual sits with the home folder's files; the home page is the project's.
-        const QString target =
-            link == "docs"
-                ? QUrl::fromLocalFile(QString::fromStdString((home_ / "readme.html").string()))
-                          .toString() +
-                      "#using"
-                : QString("https://github.com/");
-        QDesktopServices::openUrl(QUrl(target));
+        const OpenUrlFn openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        if (link == "docs") {
+            OpenManual(openUrl, home_, "using");
+        } else {
+            openUrl(QUrl(QString::fromLatin1(kHomepageUrl)));
+        }
     });
     layout->addWidget(info);
     layout->addWidget(new QLabel(UiString("quil.kaillera.folder", "ROM Directory for Kaillera:")));
