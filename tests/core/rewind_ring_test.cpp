@@ -1,5 +1,6 @@
 // The rewind ring over long runs: a store too small for every frame keeps the newest ones and
-// still restores each of them exactly; a change of state size (another cartridge) starts over.
+// still restores each of them exactly; a change of state size (another cartridge) starts over;
+// memory kept in a state's added sections goes back too.
 #include "core/rewind_ring.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,34 @@ TEST(RewindRing, AnotherCartridgeStartsOver) {
     ConfigureRewind(ring, 0);
     PushRewindState(ring, unrom.console());
     EXPECT_EQ(StepBack(ring, unrom.console(), loop, 1), 0u);
+}
+
+// MMC5 with 64 KB of board RAM keeps its upper 32 KB in an added state section: stepping back
+// brings those bytes back to what they held then.
+TEST(RewindRing, BoardRamBeyondTheDocumentedSectionsGoesBackToo) {
+    auto owner =
+        PoweredConsole({.mapper = 5, .prgBanks = 8, .chrBanks = 1, .nes2 = true, .byte10 = 0x0A});
+    ASSERT_NE(owner, nullptr);
+    Console& c = *owner;
+    ASSERT_EQ(c.cart.boardRam.size(), 0x10000u);
+    FrameLoop loop;
+    PrepareFrameLoop(c, loop);
+    RewindRing ring;
+    ConfigureRewind(ring, 60);
+    PushRewindState(ring, c);
+    const uint32_t frames = 20;
+    for (uint32_t i = 1; i <= frames; ++i) {
+        RunFrame(c, loop);
+        c.cart.boardRam[0xC000 + i] = static_cast<uint8_t>(0x80 + i);  // a mark per frame
+        PushRewindState(ring, c);
+    }
+    const uint32_t back = StepBack(ring, c, loop, 5);
+    ASSERT_EQ(back, 5u);
+    // The frame shown was run again from the state after frame 14, which held marks 1-14.
+    for (uint32_t i = 1; i <= frames; ++i) {
+        const uint8_t expected = i <= frames - back - 1 ? static_cast<uint8_t>(0x80 + i) : 0;
+        EXPECT_EQ(c.cart.boardRam[0xC000 + i], expected) << "mark of frame " << i;
+    }
 }
 
 }  // namespace
