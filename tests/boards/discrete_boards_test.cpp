@@ -195,11 +195,11 @@ TEST(DiscreteBoards, ResetRestoresPowerUpBanksAndKeepsChrRam) {
 
 TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
     const std::vector<uint32_t> built = {
-        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18,  19,  21,  23,  24,
-        25,  26,  28,  30,  31,  32,  33,  34,  48,  64,  66,  67,  68,  69,  70,  71,  72,  73,
-        75,  76,  77,  78,  79,  80,  82,  85,  86,  87,  88,  89,  92,  93,  94,  95,  97,  105,
-        111, 113, 118, 119, 140, 152, 154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232,
-        234};
+        0,   1,   2,   3,   4,   5,   7,   8,   9,   10,  11,  13,  16,  18,  19,
+        21,  23,  24,  25,  26,  28,  30,  31,  32,  33,  34,  48,  64,  66,  67,
+        68,  69,  70,  71,  72,  73,  75,  76,  77,  78,  79,  80,  82,  85,  86,
+        87,  88,  89,  92,  93,  94,  95,  97,  105, 111, 113, 118, 119, 140, 152,
+        154, 159, 180, 184, 185, 206, 207, 210, 218, 225, 228, 232, 234};
     for (uint32_t m = 0; m < 256; ++m) {
         const bool expected = std::find(built.begin(), built.end(), m) != built.end();
         EXPECT_EQ(SelectBoard(m) != nullptr, expected) << m;
@@ -209,42 +209,24 @@ TEST(BoardSelection, KnowsExactlyTheBuiltBoards) {
 
 TEST(BoardSelection, NamesTheNamedBoards) {
     const std::pair<uint32_t, const char*> names[] = {
-        {0, "NROM"},
-        {1, "MMC1"},
-        {2, "UNROM"},
-        {3, "CNROM"},
-        {4, "MMC3"},
-        {5, "MMC5"},
-        {7, "AOROM"},
-        {9, "MMC2"},
-        {10, "MMC4"},
-        {11, "Color Dreams"},
-        {19, "Namco 163"},
-        {21, "Konami VRC4A"},
-        {23, "Konami VRC2B"},
-        {24, "Konami VRC6"},
-        {25, "Konami VRC4B"},
-        {26, "Konami VRC6B"},
-        {28, "Action 53"},
-        {30, "UNROM 512"},
-        {31, "NSF-style"},
-        {32, "Irem G-101"},
-        {34, "Nina-1"},
-        {64, "Tengen RAMBO-1"},
-        {66, "GNROM"},
-        {68, "Sunsoft 4"},
-        {69, "Sunsoft FME-7"},
-        {71, "Camerica"},
-        {76, "Namco 3446"},
-        {88, "Namco 3443"},
-        {95, "Namco 3425"},
-        {105, "NES-EVENT"},
-        {111, "GTROM"},
-        {118, "TxSROM"},
-        {119, "TQROM"},
-        {154, "Namco 3453"},
-        {206, "Namco 118"},
-        {210, "Namco 175/340"},
+        {0, "NROM"},           {1, "MMC1"},
+        {2, "UNROM"},          {3, "CNROM"},
+        {4, "MMC3"},           {5, "MMC5"},
+        {7, "AOROM"},          {9, "MMC2"},
+        {10, "MMC4"},          {11, "Color Dreams"},
+        {19, "Namco 163"},     {21, "Konami VRC4A"},
+        {23, "Konami VRC2B"},  {24, "Konami VRC6"},
+        {25, "Konami VRC4B"},  {26, "Konami VRC6B"},
+        {28, "Action 53"},     {30, "UNROM 512"},
+        {31, "NSF-style"},     {32, "Irem G-101"},
+        {34, "Nina-1"},        {64, "Tengen RAMBO-1"},
+        {66, "GNROM"},         {68, "Sunsoft 4"},
+        {69, "Sunsoft FME-7"}, {71, "Camerica"},
+        {76, "Namco 3446"},    {88, "Namco 3443"},
+        {95, "Namco 3425"},    {105, "NES-EVENT"},
+        {111, "GTROM"},        {118, "TxSROM"},
+        {119, "TQROM"},        {154, "Namco 3453"},
+        {206, "Namco 118"},    {210, "Namco 175/340"},
     };
     // Every board added after the first ones carries a name; only these numbers have none.
     for (uint32_t m = 0; m < 256; ++m) {
