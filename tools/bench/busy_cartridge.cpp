@@ -1,6 +1,11 @@
 #include "busy_cartridge.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "core/cartridge.h"
+#include "core/power_up.h"
+#include "core/rom_loader.h"
 
 namespace quil::bench {
 
@@ -54,6 +59,21 @@ std::vector<uint8_t> BusyCartridge() {
     uint8_t* chr = prg + 0x8000;
     for (uint32_t i = 0; i < 0x2000; ++i) chr[i] = static_cast<uint8_t>(i * 37 + (i >> 4));
     return image;
+}
+
+bool LoadBenchCartridge(Console& c, std::string& rom) {
+    if (rom.empty()) {
+        if (LoadCartridgeFromMemory(c, BusyCartridge()) != LoadResult::kLoaded) {
+            std::fprintf(stderr, "the built-in cartridge did not load\n");
+            return false;
+        }
+        PowerUp(c, kPowerUp);
+        rom = "built-in cartridge";
+    } else if (!LoadRomFileHeadless(c, rom, stderr)) {
+        return false;
+    }
+    c.isPal = c.cart.region == static_cast<uint32_t>(kRegionPal);
+    return true;
 }
 
 }  // namespace quil::bench

@@ -17,11 +17,8 @@
 #include <vector>
 
 #include "busy_cartridge.h"
-#include "core/cartridge.h"
 #include "core/console.h"
 #include "core/frame_loop.h"
-#include "core/power_up.h"
-#include "core/rom_loader.h"
 
 namespace {
 
@@ -61,27 +58,17 @@ int main(int argc, char** argv) {
 
     auto console = std::make_unique<quil::Console>();
     quil::Console& c = *console;
-    if (rom.empty()) {
-        std::vector<uint8_t> image = quil::bench::BusyCartridge();
-        if (!writeRom.empty()) {
-            std::FILE* f = std::fopen(writeRom.c_str(), "wb");
-            const bool ok = f && std::fwrite(image.data(), 1, image.size(), f) == image.size();
-            if (f) std::fclose(f);
-            if (!ok) {
-                std::fprintf(stderr, "cannot write %s\n", writeRom.c_str());
-                return 2;
-            }
-        }
-        if (quil::LoadCartridgeFromMemory(c, std::move(image)) != quil::LoadResult::kLoaded) {
-            std::fprintf(stderr, "the built-in cartridge did not load\n");
+    if (rom.empty() && !writeRom.empty()) {
+        const std::vector<uint8_t> image = quil::bench::BusyCartridge();
+        std::FILE* f = std::fopen(writeRom.c_str(), "wb");
+        const bool ok = f && std::fwrite(image.data(), 1, image.size(), f) == image.size();
+        if (f) std::fclose(f);
+        if (!ok) {
+            std::fprintf(stderr, "cannot write %s\n", writeRom.c_str());
             return 2;
         }
-        quil::PowerUp(c, quil::kPowerUp);
-        rom = "built-in cartridge";
-    } else if (!quil::LoadRomFileHeadless(c, rom, stderr)) {
-        return 2;
     }
-    c.isPal = c.cart.region == static_cast<uint32_t>(quil::kRegionPal);
+    if (!quil::bench::LoadBenchCartridge(c, rom)) return 2;
 
     quil::FrameLoop loop;
     quil::PrepareFrameLoop(c, loop);

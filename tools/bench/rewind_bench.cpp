@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "busy_cartridge.h"
-#include "core/cartridge.h"
 #include "core/console.h"
 #include "core/frame_loop.h"
-#include "core/power_up.h"
 #include "core/rewind_ring.h"
-#include "core/rom_loader.h"
 #include "core/run_ahead.h"
 
 namespace {
@@ -57,18 +54,7 @@ int main(int argc, char** argv) {
 
     auto console = std::make_unique<quil::Console>();
     quil::Console& c = *console;
-    if (rom.empty()) {
-        if (quil::LoadCartridgeFromMemory(c, quil::bench::BusyCartridge()) !=
-            quil::LoadResult::kLoaded) {
-            std::fprintf(stderr, "the built-in cartridge did not load\n");
-            return 2;
-        }
-        quil::PowerUp(c, quil::kPowerUp);
-        rom = "built-in cartridge";
-    } else if (!quil::LoadRomFileHeadless(c, rom, stderr)) {
-        return 2;
-    }
-    c.isPal = c.cart.region == static_cast<uint32_t>(quil::kRegionPal);
+    if (!quil::bench::LoadBenchCartridge(c, rom)) return 2;
     const long perSecond = c.isPal ? 50 : 60;
 
     quil::FrameLoop loop;
