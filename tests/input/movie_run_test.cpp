@@ -10,6 +10,7 @@
 #include "runner/run_options.h"
 #include "support/cartridge_fixtures.h"
 #include "support/file_capture.h"
+#include "support/quil_run_process.h"
 #include "support/test_consoles.h"
 
 namespace quil {
@@ -37,11 +38,6 @@ Captured RunCaptured(const run::RunOptions& options) {
     return r;
 }
 
-std::string HashLine(const std::string& out) {
-    const size_t at = out.find("frame-hash: ");
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
-}
-
 struct MovieRun : ::testing::Test {
     test::TempDir temp;  // one folder per test: the tests may run side by side
     fs::path dir = temp.root();
@@ -67,7 +63,8 @@ TEST_F(MovieRun, RecordedButtonsPlayBackToTheSamePicture) {
         RunCaptured(Options({rom.c_str(), "--frames", "90", "--no-sound", "--frame-hash",
                              "--buttons", script, "--record-movie", movie.c_str()}));
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
-    EXPECT_EQ(HashLine(recorded.out), HashLine(plain.out)) << "recording changes nothing";
+    EXPECT_EQ(test::FrameHashLine(recorded.out), test::FrameHashLine(plain.out))
+        << "recording changes nothing";
     // The state at the end of frame 1, then one record at each of the frame ends 2 to 90.
     const uintmax_t size = fs::file_size(movie);
     EXPECT_EQ((size - 4) % 2, 0u);
@@ -77,8 +74,8 @@ TEST_F(MovieRun, RecordedButtonsPlayBackToTheSamePicture) {
         RunCaptured(Options({rom.c_str(), "--frames", "90", "--no-sound", "--frame-hash",
                              "--buttons", "1:A+B+START", "--movie", movie.c_str()}));
     ASSERT_EQ(played.exitCode, 0) << played.err;
-    ASSERT_FALSE(HashLine(played.out).empty());
-    EXPECT_EQ(HashLine(played.out), HashLine(recorded.out));
+    ASSERT_FALSE(test::FrameHashLine(played.out).empty());
+    EXPECT_EQ(test::FrameHashLine(played.out), test::FrameHashLine(recorded.out));
 
     // Without --frames the run lasts until the movie has been used up: the last record drives
     // frame 91, and the end of the file is found at its end.

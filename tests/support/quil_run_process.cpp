@@ -10,8 +10,10 @@
 
 namespace quil::test {
 
-RunResult RunQuilRun(const std::string& arguments) {
-    const std::string command = std::string("'") + QUIL_RUN_PATH + "' " + arguments + " 2>&1";
+RunResult RunQuilRun(const std::string& arguments, int timeoutSeconds) {
+    const std::string timeout =
+        timeoutSeconds > 0 ? "timeout " + std::to_string(timeoutSeconds) + " " : "";
+    const std::string command = timeout + "'" + QUIL_RUN_PATH + "' " + arguments + " 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -22,6 +24,11 @@ RunResult RunQuilRun(const std::string& arguments) {
     const int status = pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+std::string FrameHashLine(const std::string& output) {
+    const size_t at = output.rfind("frame-hash: ");
+    return at == std::string::npos ? "" : output.substr(at, output.find('\n', at) - at);
 }
 
 std::vector<int16_t> ReadWavSamples(const std::string& path) {

@@ -12,8 +12,12 @@ struct RunResult {
     std::string output;  // stdout and stderr together
 };
 
-// Runs quil-run with the given (shell-quoted) arguments.
-RunResult RunQuilRun(const std::string& arguments);
+// Runs quil-run with the given (shell-quoted) arguments; with timeoutSeconds, a run still going
+// after that long is ended (exit code 124).
+RunResult RunQuilRun(const std::string& arguments, int timeoutSeconds = 0);
+
+// The "frame-hash: ..." line of quil-run's output; empty when there is none.
+std::string FrameHashLine(const std::string& output);
 
 // The samples of a 16-bit PCM WAV file (all channels interleaved); empty when unreadable.
 std::vector<int16_t> ReadWavSamples(const std::string& path);

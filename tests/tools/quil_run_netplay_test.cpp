@@ -1,50 +1,27 @@
 // quil-run --netplay end to end: two processes meet through a loopback Kaillera server, each
 // with its own scripted controller, and must end on the same picture.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "support/kaillera_test_server.h"
+#include "support/quil_run_process.h"
 #include "support/test_consoles.h"
 
 namespace quil {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
-
-Result RunQuil(const std::string& arguments) {
-    // Bounded: a run that cannot meet its peer ends by itself; timeout is the last resort.
-    const std::string command =
-        std::string("timeout 150 '") + QUIL_RUN_PATH + "' " + arguments + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string HashLine(const std::string& output) {
-    const size_t at = output.rfind("frame-hash: ");
-    return at == std::string::npos ? "" : output.substr(at, output.find('\n', at) - at);
+// Bounded: a run that cannot meet its peer ends by itself; timeout is the last resort.
+test::RunResult RunQuil(const std::string& arguments) {
+    return test::RunQuilRun(arguments, 150);
 }
 
 TEST(QuilRunNetplay, TwoProcessesEndOnTheSameFrame) {
     const std::string rom = "'" + test::TestRomPath("netplay_pads.nes") + "'";
     const std::string aliceButtons = "--buttons 10:A,50:START+UP,300:B+LEFT,900:,1200:RIGHT";
     const std::string bobButtons = "--buttons 20:B,80:SELECT,450:A+DOWN,1000:UP,1500:";
-    const Result solo = RunQuil(rom + " --frames 1800 --frame-hash " + aliceButtons);
+    const test::RunResult solo = RunQuil(rom + " --frames 1800 --frame-hash " + aliceButtons);
     ASSERT_EQ(solo.exitCode, 0) << solo.output;
 
     for (int loss : {0, 10}) {
@@ -56,7 +33,7 @@ TEST(QuilRunNetplay, TwoProcessesEndOnTheSameFrame) {
         ASSERT_TRUE(server.Start());
         const std::string common =
             rom + " --frames 1800 --frame-hash --netplay " + server.address() + " ";
-        Result alice, bob;
+        test::RunResult alice, bob;
         std::thread a([&] {
             alice = RunQuil(common + "--netplay-name alice --netplay-create netplay_pads.nes " +
                             aliceButtons);
@@ -67,10 +44,10 @@ TEST(QuilRunNetplay, TwoProcessesEndOnTheSameFrame) {
         b.join();
         EXPECT_EQ(alice.exitCode, 0) << alice.output;
         EXPECT_EQ(bob.exitCode, 0) << bob.output;
-        EXPECT_FALSE(HashLine(alice.output).empty()) << alice.output;
-        EXPECT_EQ(HashLine(alice.output), HashLine(bob.output));
+        EXPECT_FALSE(test::FrameHashLine(alice.output).empty()) << alice.output;
+        EXPECT_EQ(test::FrameHashLine(alice.output), test::FrameHashLine(bob.output));
         // Bob's buttons reached Alice's machine: her picture is not the one she gets alone.
-        EXPECT_NE(HashLine(alice.output), HashLine(solo.output));
+        EXPECT_NE(test::FrameHashLine(alice.output), test::FrameHashLine(solo.output));
         EXPECT_EQ(alice.output.find("synchronization"), std::string::npos) << alice.output;
     }
 }
@@ -89,7 +66,7 @@ TEST(QuilRunNetplay, NetplayOptionsAreCheckedBeforeTheRun) {
          "invalid value for --netplay-players: 1"},
     };
     for (const Case& c : cases) {
-        const Result r = RunQuil(rom + " " + c.arguments);
+        const test::RunResult r = RunQuil(rom + " " + c.arguments);
         EXPECT_EQ(r.exitCode, 2) << c.arguments;
         EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
     }
