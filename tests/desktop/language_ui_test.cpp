@@ -76,15 +76,12 @@ struct LanguageUi : ::testing::Test {
         window->StartDisplay();
         window->show();
         window->activateWindow();
-        Pump();
+        test::PumpEvents();
     }
     void TearDown() override {
         window.reset();
         session.reset();
         language.reset();
-    }
-    static void Pump() {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
     QAction* Action(int id) { return window->menu().action(id); }
     QAction* Popup(int top, int position = -1) {
@@ -133,7 +130,7 @@ TEST_F(LanguageUi, MenusShowTheLanguageAndKeepTheirKeys) {
     // The keys work whatever the texts say.
     ASSERT_TRUE(Action(kCmdLimitFps)->isChecked());
     test::TypeKey(window.get(), Qt::Key_F4);
-    Pump();
+    test::PumpEvents();
     EXPECT_FALSE(Action(kCmdLimitFps)->isChecked()) << "F4 still limits the frame rate";
 
     // Relabelling the slot menu (at every open and close) keeps the translated Default.
@@ -160,10 +157,10 @@ TEST_F(LanguageUi, StatusTextsAndDialogsInTheLanguage) {
     fs::copy_file(test::TestRomPath("pad_painter.nes"), rom);
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(rom.string())));
     window->HandleCommand(kCmdPause);
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(window->statusField(0), "Emulation angehalten.");
     window->HandleCommand(kCmdPause);
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(window->statusField(0), "Emulation fortgesetzt.");
 
     VideoOptionsDialog video(session->settings, home, {{640, 480}}, window.get());

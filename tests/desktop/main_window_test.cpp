@@ -10,7 +10,9 @@
 
 #include "desktop/display/display_widget.h"
 #include "desktop/qt_test_app.h"
+#include "desktop/shown_main_window.h"
 #include "shell/messages.h"
+#include "support/cartridge_fixtures.h"
 
 namespace quil {
 namespace {
@@ -18,28 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 
 struct WindowFixture : ::testing::Test {
-    fs::path home =
-        fs::path(::testing::TempDir()) / ("quil_main_window_test-" + std::to_string(::getpid()));
+    test::TempDir homeDir;
+    fs::path home = homeDir.root();
     std::unique_ptr<GameSession> session;
     std::unique_ptr<MainWindow> window;
 
     void SetUp() override {
         test::TestApplication();
-        fs::remove_all(home);
-        fs::create_directories(home);
         session = std::make_unique<GameSession>(home, AudioDevice{});
-        window = std::make_unique<MainWindow>(*session, nullptr, CommandLine{});
-        window->StartDisplay();
-        window->show();
-        QApplication::processEvents();
+        window = test::ShowMainWindow(*session);
     }
     void TearDown() override {
         window.reset();
         session.reset();
-        fs::remove_all(home);
-    }
-    static void Pump() {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
     void Key(QEvent::Type type, int key, quint32 evdev) {
         QKeyEvent event(type, key, Qt::NoModifier, evdev + 8, 0, 0);
@@ -57,7 +50,7 @@ TEST_F(WindowFixture, DisplayAtTheSavedScaleWithATwoPartStatusBar) {
 
     SetStatusText(1, "FPS: %.2f", 60.0);
     ShowMessage("Loaded - [ %s ]", "game.nes");
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(window->statusField(1), "FPS: 60.00");
     EXPECT_EQ(window->statusField(0), "Loaded - [ game.nes ]");
     // Field 0 takes three quarters of the width.
@@ -77,25 +70,25 @@ TEST_F(WindowFixture, KeysReachTheControllerStateAndFocusLossReleasesThem) {
     QWidget other;
     other.show();
     other.activateWindow();
-    Pump();
+    test::PumpEvents();
     ASSERT_FALSE(window->isActiveWindow());
     EXPECT_EQ(session->input().Keyboard()[0xCB], 0) << "a key released elsewhere is never seen";
 }
 
 TEST_F(WindowFixture, FullScreenTakesMessagesAndEscapeLeavesIt) {
     window->ToggleFullscreen();
-    Pump();
+    test::PumpEvents();
     EXPECT_FALSE(window->windowed());
     EXPECT_TRUE(session->fullscreen());
     EXPECT_FALSE(window->statusBar()->isVisible());
     ShowMessage("Saved state: %s", "game.qst");
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(session->presenter().message().framesLeft(), 125);
     EXPECT_TRUE(window->statusField(0).isEmpty()) << "not in the hidden status bar";
 
     Key(QEvent::KeyPress, Qt::Key_Escape, 1);
     Key(QEvent::KeyRelease, Qt::Key_Escape, 1);
-    Pump();
+    test::PumpEvents();
     EXPECT_TRUE(window->windowed());
     EXPECT_TRUE(window->statusBar()->isVisible());
     EXPECT_EQ(window->display()->size(), QSize(512, 448));
@@ -127,7 +120,7 @@ TEST_F(WindowFixture, DisplayPaintsTheNewestFrameOverThePicture) {
 
 TEST_F(WindowFixture, FullScreenMessageBoxIsDrawnTranslucentOverThePicture) {
     window->ToggleFullscreen();
-    Pump();
+    test::PumpEvents();
     PublishFrame(session->presenter(), "Hello");
     const QSize size = window->display()->size();
     QImage shot = window->display()->grab().toImage();
@@ -169,7 +162,7 @@ TEST_F(WindowFixture, MouseOverTheDisplayAimsTheZapper) {
 
 TEST_F(WindowFixture, CloseEndsTheProgramOnlyWithExitOnClose) {
     window->CloseCommand();
-    Pump();
+    test::PumpEvents();
     EXPECT_TRUE(window->isVisible()) << "File > Close only closes the game";
 
     CommandLine exitOnClose;
@@ -177,10 +170,10 @@ TEST_F(WindowFixture, CloseEndsTheProgramOnlyWithExitOnClose) {
     MainWindow second(*session, nullptr, exitOnClose);
     second.StartDisplay();
     second.show();
-    Pump();
+    test::PumpEvents();
     ASSERT_TRUE(second.isVisible());
     second.CloseCommand();
-    Pump();
+    test::PumpEvents();
     EXPECT_FALSE(second.isVisible()) << "-exitonclose: File > Close closes the window";
     EXPECT_TRUE(fs::exists(home / "Quil.ini")) << "and the shut-down saved the settings";
 }

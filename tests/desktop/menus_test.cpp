@@ -23,6 +23,7 @@
 #include "desktop/app/main_window.h"
 #include "desktop/dialogs/video_options_dialog.h"
 #include "desktop/qt_test_app.h"
+#include "desktop/shown_main_window.h"
 #include "desktop/typed_keys.h"
 #include "nsf/nsf_screen.h"
 #include "nsf/nsf_test_support.h"
@@ -30,6 +31,7 @@
 #include "ppu/palette.h"
 #include "shell/menu_table.h"
 #include "shell/messages.h"
+#include "support/cartridge_fixtures.h"
 #include "support/menu_outline.h"
 #include "support/test_consoles.h"
 
@@ -76,16 +78,13 @@ std::vector<std::string> TableOutline(bool netplayClient) {
 
 struct MenuFixture : ::testing::Test {
     // One folder per test: ctest runs tests of this fixture side by side.
-    fs::path home = fs::path(::testing::TempDir()) /
-                    ("quil_menus_test_" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    test::TempDir homeDir;
+    fs::path home = homeDir.root();
     std::unique_ptr<GameSession> session;
     std::unique_ptr<MainWindow> window;
 
     void SetUp() override {
         test::TestApplication();
-        fs::remove_all(home);
-        fs::create_directories(home);
         session = std::make_unique<GameSession>(home, AudioDevice{});
         InstallPalette(session->console(), true);
         Make(CommandLine{}, true);
@@ -93,18 +92,12 @@ struct MenuFixture : ::testing::Test {
     void TearDown() override {
         window.reset();
         session.reset();
-        fs::remove_all(home);
     }
     void Make(CommandLine commandLine, bool netplayClient) {
         window.reset();
-        window = std::make_unique<MainWindow>(*session, nullptr, commandLine, netplayClient);
-        window->StartDisplay();
-        window->show();
+        window = test::ShowMainWindow(*session, commandLine, netplayClient);
         window->activateWindow();
-        Pump();
-    }
-    static void Pump() {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        test::PumpEvents();
     }
     // Pumps events until the condition holds (bounded).
     template <typename F>
@@ -119,7 +112,7 @@ struct MenuFixture : ::testing::Test {
     // A key typed at the window the way the window system delivers it (shortcuts first).
     void Type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
         test::TypeKey(window.get(), key, mods, text);
-        Pump();
+        test::PumpEvents();
     }
     QAction* Action(int id) { return window->menu().action(id); }
     std::string Painter() {
@@ -561,14 +554,14 @@ TEST_F(MenuFixture, VideoOptionsDisplayAndPalettePages) {
     EXPECT_TRUE(dialog->paletteFiles->isEnabled());
     dialog->paletteFiles->setCurrentText("short.pal");
     dialog->accept();
-    Pump();
+    test::PumpEvents();
     ASSERT_EQ(errors, std::vector<std::string>{"The file selected is not a valid palette"});
     EXPECT_TRUE(dialog->isVisible()) << "the page stays open";
     EXPECT_EQ(OptionField(session->settings.options2, kOptionWindowedSize), 1u) << "nothing yet";
 
     dialog->paletteFiles->setCurrentText("good.pal");
     dialog->accept();
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(OptionField(session->settings.options2, kOptionWindowedSize), 2u);
     EXPECT_EQ(OptionField(session->settings.options2, kOptionWindowedMethod), 1u);
@@ -590,7 +583,7 @@ TEST_F(MenuFixture, VideoOptionsDisplayAndPalettePages) {
     EXPECT_EQ(dialog->windowedResolution->currentText(), "768x672");
     dialog->rgbPalette->setChecked(true);
     dialog->accept();
-    Pump();
+    test::PumpEvents();
     EXPECT_FALSE(session->settings.customPalette);
     EXPECT_TRUE(session->settings.options2 & kOptionRgbPalette);
     EXPECT_EQ(session->console().ppu.masterPalette[0], BuiltInRgbPalette()[0]);
@@ -606,7 +599,7 @@ TEST_F(MenuFixture, MenuChoicesReachTheSettingsFileOnlyAtExit) {
     window->HandleCommand(kCmdRegionNtsc);
     window->HandleCommand(kCmdStereo);
     window->HandleCommand(kCmdLimitFps);
-    Pump();
+    test::PumpEvents();
     const fs::path ini = home / "Quil.ini";
     const auto before = LoadSettings(ini, SettingsEnvironment{home, 800, 600});
     EXPECT_EQ(before.options2, kDefaultOptions) << "nothing written while the program runs";

@@ -18,4 +18,9 @@ inline QApplication& TestApplication() {
     return *app;
 }
 
+// Lets queued events (posted slots, paints, timers due) run.
+inline void PumpEvents() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
 }  // namespace quil::test

@@ -22,6 +22,7 @@
 #include "desktop/app/main_window.h"
 #include "desktop/browser/browser_model.h"
 #include "desktop/qt_test_app.h"
+#include "desktop/shown_main_window.h"
 #include "platform/home_folder.h"
 #include "shell/browser_scan.h"
 #include "shell/menu_table.h"
@@ -51,10 +52,7 @@ struct BrowserFixture : ::testing::Test {
         test::WriteFile((roms.root() / "Sub" / "inner.nes").string(), test::MakeImage({}));
         session = std::make_unique<GameSession>(home.root(), AudioDevice{});
         session->settings.browserFolder = roms.root().string();
-        window = std::make_unique<MainWindow>(*session, nullptr, CommandLine{});
-        window->StartDisplay();
-        window->show();
-        QApplication::processEvents();
+        window = test::ShowMainWindow(*session);
     }
     void TearDown() override {
         window.reset();
@@ -74,9 +72,6 @@ struct BrowserFixture : ::testing::Test {
     void WaitForScan() {
         ServeUntil([this] { return !browser().scanning() && !browser().empty(); });
         ASSERT_FALSE(browser().scanning());
-    }
-    static void Pump() {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
     std::vector<std::string> Texts() {
         std::vector<std::string> out;
@@ -136,7 +131,7 @@ TEST_F(BrowserFixture, EnterStartsTheGameAndCloseBringsTheListBack) {
     list->setCurrentIndex(browser().model().index(Row("Painter.nes"), 0));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(list, &enter);
-    Pump();
+    test::PumpEvents();
     EXPECT_TRUE(session->gameLoaded());
     EXPECT_FALSE(window->browserShown());
     EXPECT_TRUE(window->display()->isVisible());
@@ -146,7 +141,7 @@ TEST_F(BrowserFixture, EnterStartsTheGameAndCloseBringsTheListBack) {
     EXPECT_EQ(session->settings.recentFiles.front(), (roms.root() / "Painter.nes").string());
 
     window->HandleCommand(kCmdClose);  // F12
-    Pump();
+    test::PumpEvents();
     EXPECT_FALSE(session->gameLoaded());
     EXPECT_TRUE(window->browserShown());
     EXPECT_TRUE(browser().reportView()->isVisible());
@@ -160,12 +155,12 @@ TEST_F(BrowserFixture, FoldersOpenByDoubleClickAndLeadBackByDotDot) {
     window->StartBrowser();
     WaitForScan();
     browser().ActivateRow(Row("Sub"));
-    Pump();
+    test::PumpEvents();
     WaitForScan();
     EXPECT_EQ(session->settings.browserFolder, (roms.root() / "Sub").string());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"..", "inner.nes"}));
     browser().ActivateRow(Row(".."));
-    Pump();
+    test::PumpEvents();
     WaitForScan();
     EXPECT_EQ(session->settings.browserFolder, roms.root().string());
     EXPECT_EQ(Texts().size(), 6u);
@@ -227,7 +222,7 @@ TEST_F(BrowserFixture, CheatsAndRomInfoLoadTheGameForTheirCommandAndCloseIt) {
     closer.start(50);
     browser().RunContextCommand(kBrowserCheats, Row("Painter.nes"));
     closer.stop();
-    Pump();
+    test::PumpEvents();
     EXPECT_TRUE(sawGame);
     EXPECT_FALSE(sawThread) << "loaded without starting";
     EXPECT_FALSE(session->gameLoaded()) << "closed again";
@@ -236,7 +231,7 @@ TEST_F(BrowserFixture, CheatsAndRomInfoLoadTheGameForTheirCommandAndCloseIt) {
     // Rom Info shows the window's "Rom Information" dialog with the facts of the item's file,
     // read while it was loaded; the game is closed again behind the dialog.
     browser().RunContextCommand(kBrowserRomInfo, Row("Big (U).nes"));
-    Pump();
+    test::PumpEvents();
     auto* rows = window->findChild<QTreeWidget*>("rows");
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->topLevelItemCount(), 7);
@@ -244,7 +239,7 @@ TEST_F(BrowserFixture, CheatsAndRomInfoLoadTheGameForTheirCommandAndCloseIt) {
     EXPECT_FALSE(session->gameLoaded()) << "closed again";
     EXPECT_FALSE(session->gameRunning());
     rows->window()->close();
-    Pump();
+    test::PumpEvents();
     EXPECT_TRUE(window->browserShown());
 }
 
@@ -257,7 +252,7 @@ TEST_F(BrowserFixture, ChangeDirectoryAndTheRecentFolders) {
         return QString::fromStdString(sub);
     };
     window->HandleCommand(kCmdChangeDirectory);
-    Pump();
+    test::PumpEvents();
     WaitForScan();
     EXPECT_EQ(session->settings.browserFolder, sub);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"..", "inner.nes"}));
@@ -272,7 +267,7 @@ TEST_F(BrowserFixture, ChangeDirectoryAndTheRecentFolders) {
     window->menu().SetRecentItems(window->menu().recentDirsMenu(), session->settings.recentDirs,
                                   kCmdRecentDirFirst);
     window->HandleCommand(kCmdRecentDirFirst + 1);
-    Pump();
+    test::PumpEvents();
     WaitForScan();
     EXPECT_EQ(session->settings.browserFolder, roms.root().string());
     EXPECT_EQ(Texts().size(), 6u);
@@ -280,9 +275,9 @@ TEST_F(BrowserFixture, ChangeDirectoryAndTheRecentFolders) {
     // A folder chosen while a game runs is listed when the game is closed.
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(roms.Path("Painter.nes"))));
     window->HandleCommand(kCmdChangeDirectory);
-    Pump();
+    test::PumpEvents();
     window->HandleCommand(kCmdClose);
-    Pump();
+    test::PumpEvents();
     WaitForScan();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"..", "inner.nes"}));
 }
@@ -392,15 +387,15 @@ TEST_F(BrowserFixture, TheBrowserRectangleIsRestoredAndTheGameGetsThePictureSize
         ini, "Browser", WindowRect{40, 30, 40 + 700 + extra.width(), 30 + 500 + extra.height()}));
     window->StartBrowser();
     WaitForScan();
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(window->size(), QSize(700, 500));
     EXPECT_GT(window->maximumWidth(), 5000) << "resizable while browsing";
     window->resize(640, 420);
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(window->size(), QSize(640, 420));
 
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(roms.Path("Painter.nes"))));
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(window->display()->size(), QSize(512, 448));
     EXPECT_EQ(window->maximumSize(), window->minimumSize()) << "the picture's fixed size";
 }

@@ -20,6 +20,7 @@
 #include "desktop/dialogs/rom_info_dialog.h"
 #include "desktop/dialogs/settings_dialog.h"
 #include "desktop/qt_test_app.h"
+#include "desktop/shown_main_window.h"
 #include "shell/menu_table.h"
 #include "support/cartridge_fixtures.h"
 #include "support/test_consoles.h"
@@ -29,10 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Pump() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 QStringList MenuTexts(QMenu* menu) {
     QStringList texts;
     for (QAction* a : menu->actions()) texts << a->text();
@@ -40,30 +37,23 @@ QStringList MenuTexts(QMenu* menu) {
 }
 
 struct ShellWindowFixture : ::testing::Test {
-    fs::path home = fs::path(::testing::TempDir()) /
-                    ("quil_shell_dialogs_" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    test::TempDir homeDir;
+    fs::path home = homeDir.root();
     std::unique_ptr<GameSession> session;
     std::unique_ptr<MainWindow> window;
 
     void SetUp() override {
         test::TestApplication();
-        fs::remove_all(home);
-        fs::create_directories(home);
         session = std::make_unique<GameSession>(home, AudioDevice{});
         session->settings.recentFiles = {"/old/a.nes"};
         // No browser: its folder scan would write over the status messages these tests read.
         session->settings.options2 =
             WithOptionField(session->settings.options2, kOptionBrowserView, kBrowserHidden);
-        window = std::make_unique<MainWindow>(*session, nullptr, CommandLine{});
-        window->StartDisplay();
-        window->show();
-        Pump();
+        window = test::ShowMainWindow(*session);
     }
     void TearDown() override {
         window.reset();
         session.reset();
-        fs::remove_all(home);
     }
 };
 
@@ -72,7 +62,7 @@ TEST_F(ShellWindowFixture, RecentMenusFollowOpenedFilesAndOpenFromThem) {
     const fs::path rom = home / "Tom & Jerry.nes";
     fs::copy_file(test::TestRomPath("pad_painter.nes"), rom);
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(rom.string())));
-    Pump();
+    test::PumpEvents();
     // The '&' of the path is shown as it stands.
     EXPECT_EQ(MenuTexts(window->menu().recentFilesMenu()),
               (QStringList{"&1 " + QString::fromStdString(rom.string()).replace("&", "&&"),
@@ -83,12 +73,12 @@ TEST_F(ShellWindowFixture, RecentMenusFollowOpenedFilesAndOpenFromThem) {
 
     // The second item opens its file: one that is gone gives the loader's own message.
     window->menu().action(kCmdRecentFileFirst + 1)->trigger();
-    Pump();
+    test::PumpEvents();
     EXPECT_EQ(window->statusField(0), "Error: file missing or corrupt");
     EXPECT_FALSE(session->gameRunning());
     // The first item opens the game again.
     window->menu().action(kCmdRecentFileFirst)->trigger();
-    Pump();
+    test::PumpEvents();
     EXPECT_TRUE(session->gameRunning());
 }
 
@@ -102,7 +92,7 @@ TEST_F(ShellWindowFixture, RomInformationOfAFourScreenCartridge) {
     test::WriteFile(dir.Path("four.nes"), test::MakeImage(spec));
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(dir.Path("four.nes"))));
     window->HandleCommand(kCmdInfo);
-    Pump();
+    test::PumpEvents();
     auto* list = window->findChild<QTreeWidget*>("rows");
     ASSERT_NE(list, nullptr);
     QStringList rows;
@@ -140,12 +130,12 @@ TEST_F(ShellWindowFixture, SettingsChosenBrowserViewShowsOrHidesTheBrowser) {
     for (const auto& [view, shown] :
          {std::pair{1, true}, std::pair{2, true}, std::pair{0, false}}) {
         window->HandleCommand(kCmdSettings);
-        Pump();
+        test::PumpEvents();
         auto* dialog = window->findChild<SettingsDialog*>();
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QComboBox*>("browser")->setCurrentIndex(view);
         dialog->accept();
-        Pump();
+        test::PumpEvents();
         EXPECT_EQ(window->browserShown(), shown) << "view " << view;
         EXPECT_EQ(OptionField(session->settings.options2, kOptionBrowserView),
                   static_cast<uint32_t>(view));
