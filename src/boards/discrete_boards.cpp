@@ -1,6 +1,7 @@
 #include "boards/discrete_boards.h"
 
 #include "boards/board.h"
+#include "boards/mapping_helpers.h"
 #include "cheats/rom_patches.h"
 #include "core/bus.h"
 #include "ppu/ppu.h"
@@ -13,29 +14,6 @@ namespace quil {
 
 namespace {
 
-// The first 8 KB of CHR ROM, or the CHR RAM when the image has none.
-void MapFirstChr(Console& c) {
-    if (c.cart.chr) {
-        MapChr8k(c, 0);
-    } else {
-        MapChrRam(c);
-    }
-}
-
-// $8000 = 16 KB bank 0, $C000 = the last 16 KB bank.
-void MapFirstAndLast16k(Console& c) {
-    MapPrg16k(c, 4, 0);
-    MapPrg16k(c, 6, LastPrg16k(c));
-}
-
-void Switch16kAt8000(Console& c, uint32_t bank) {
-    SwitchPrg(c, [&] { MapPrg16k(c, 4, bank); });
-}
-
-void Switch32k(Console& c, uint32_t bank) {
-    SwitchPrg(c, [&] { MapPrg32k(c, bank); });
-}
-
 // NROM and CNROM: a second 16 KB bank only when there are exactly two.
 void MapNromPrg(Console& c) {
     MapPrg16k(c, 4, 0);
@@ -43,7 +21,7 @@ void MapNromPrg(Console& c) {
 }
 
 void WriteUnrom(Console& c, uint16_t, uint8_t v) {
-    Switch16kAt8000(c, v);
+    SwitchPrg16k(c, 4, v);
 }
 
 void WriteCnrom(Console& c, uint16_t, uint8_t v) {
@@ -51,24 +29,24 @@ void WriteCnrom(Console& c, uint16_t, uint8_t v) {
 }
 
 void WriteAorom(Console& c, uint16_t, uint8_t v) {
-    Switch32k(c, v);
+    SwitchPrg32k(c, v);
     SetMirroring(c, (v & 0x10) ? kMirrorSingleUpper : kMirrorSingleLower);
 }
 
 void WriteMapper8(Console& c, uint16_t, uint8_t v) {
-    Switch16kAt8000(c, v >> 3);
+    SwitchPrg16k(c, 4, v >> 3);
     MapChr8k(c, v & 7);
 }
 
 void WriteColorDreams(Console& c, uint16_t, uint8_t v) {
-    Switch32k(c, v & 15);
+    SwitchPrg32k(c, v & 15);
     MapChr8k(c, v >> 4);
 }
 
 // Nina-1 decodes $7FFD-$7FFF and $8000-$FFFF; $7FF0-$7FFC are swallowed by its handler.
 void WriteNina1(Console& c, uint16_t a, uint8_t v) {
     if (a == 0x7FFD || a >= 0x8000) {
-        Switch32k(c, v);
+        SwitchPrg32k(c, v);
     } else if (a == 0x7FFE) {
         MapChr4k(c, 0, v);
     } else if (a == 0x7FFF) {
@@ -77,13 +55,13 @@ void WriteNina1(Console& c, uint16_t a, uint8_t v) {
 }
 
 void WriteGnrom(Console& c, uint16_t, uint8_t v) {
-    Switch32k(c, (v >> 4) & 3);
+    SwitchPrg32k(c, (v >> 4) & 3);
     MapChr8k(c, v & 3);
     SetMirroring(c, (v & 0x08) ? kMirrorHorizontal : kMirrorVertical);
 }
 
 void WriteMapper70(Console& c, uint16_t, uint8_t v) {
-    Switch16kAt8000(c, (v >> 4) & 7);
+    SwitchPrg16k(c, 4, (v >> 4) & 7);
     MapChr8k(c, v & 15);
     SetMirroring(c, (v & 0x80) ? kMirrorSingleLower : kMirrorSingleUpper);
 }
@@ -91,7 +69,7 @@ void WriteMapper70(Console& c, uint16_t, uint8_t v) {
 // Camerica: mirroring at $9000-$9FFF, PRG at $C000-$FFFF, the rest ignored.
 void WriteCamerica(Console& c, uint16_t a, uint8_t v) {
     if (a >= 0xC000) {
-        Switch16kAt8000(c, v);
+        SwitchPrg16k(c, 4, v);
     } else if (a >= 0x9000 && a < 0xA000) {
         SetMirroring(c, (v & 0x10) ? kMirrorVertical : kMirrorHorizontal);
     }
@@ -99,12 +77,12 @@ void WriteCamerica(Console& c, uint16_t a, uint8_t v) {
 
 void WriteMapper79(Console& c, uint16_t a, uint8_t v) {
     if (!(a & 0x100)) return;
-    Switch32k(c, (v >> 3) & 1);
+    SwitchPrg32k(c, (v >> 3) & 1);
     MapChr8k(c, v & 7);
 }
 
 void WriteMapper113(Console& c, uint16_t, uint8_t v) {
-    Switch32k(c, (v >> 3) & 7);
+    SwitchPrg32k(c, (v >> 3) & 7);
     MapChr8k(c, v & 7);
 }
 
@@ -142,7 +120,7 @@ void WriteMapper234(Console& c, uint16_t a, uint8_t v) {
         prg = outer & 15;
         chr = ((outer & 15) * 4) | ((inner >> 4) & 3);
     }
-    Switch32k(c, prg);
+    SwitchPrg32k(c, prg);
     MapChr8k(c, chr);
 }
 
@@ -157,19 +135,19 @@ uint8_t ReadMapper234(Console& c, uint16_t a) {
 
 void NromPowerUp(Console& c) {
     MapNromPrg(c);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteNothing);
 }
 
 void UnromPowerUp(Console& c) {
-    MapFirstAndLast16k(c);
+    MapFirstAndLastPrg16k(c);
     MapChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteUnrom);
 }
 
 void CnromPowerUp(Console& c) {
     MapNromPrg(c);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteCnrom);
 }
 
@@ -181,19 +159,19 @@ void AoromPowerUp(Console& c) {
 
 void Mapper8PowerUp(Console& c) {
     MapPrg32k(c, 0);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteMapper8);
 }
 
 void ColorDreamsPowerUp(Console& c) {
     MapPrg32k(c, 0);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteColorDreams);
 }
 
 void Nina1PowerUp(Console& c) {
     MapPrg32k(c, 0);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     // NES 2.0 submapper 1 is the NINA-001 alone (registers at $7FFD-$7FFF only), submapper 2 the
     // BNROM alone (any $8000-$FFFF write); 0 keeps the combined decoding.
     switch (c.cart.submapper) {
@@ -211,44 +189,44 @@ void Nina1PowerUp(Console& c) {
 
 void GnromPowerUp(Console& c) {
     MapPrg32k(c, 0);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteGnrom);
 }
 
 void Mapper70PowerUp(Console& c) {
-    MapFirstAndLast16k(c);
-    MapFirstChr(c);
+    MapFirstAndLastPrg16k(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteMapper70);
     SetMirroring(c, kMirrorSingleLower);
 }
 
 void CamericaPowerUp(Console& c) {
-    MapFirstAndLast16k(c);
+    MapFirstAndLastPrg16k(c);
     MapChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteCamerica);
 }
 
 void Mapper79PowerUp(Console& c) {
     MapPrg32k(c, 0);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x4100, 0x5FFF, WriteMapper79);
 }
 
 void Mapper113PowerUp(Console& c) {
     MapPrg32k(c, 0);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x4100, 0x7FFF, WriteMapper113);
 }
 
 void Mapper225PowerUp(Console& c) {
     MapPrg32k(c, 0);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteMapper225);
 }
 
 void Mapper234PowerUp(Console& c) {
     MapPrg32k(c, 0);
-    MapFirstChr(c);
+    MapFirstChrOrChrRam(c);
     c.board.registers[kMapper234Outer] = 0;
     c.board.registers[kMapper234Inner] = 0;
     InstallWriteHandler(c, 0x8000, 0xFFFF, WriteMapper234);

@@ -4,7 +4,6 @@
 
 #include "boards/board.h"
 #include "boards/mapping_helpers.h"
-#include "cheats/rom_patches.h"
 #include "ppu/ppu.h"
 
 // As on the other discrete boards, bus conflicts are not modelled and every PRG switch is
@@ -16,14 +15,6 @@ namespace {
 
 uint8_t& Latch(Console& c) {
     return c.board.registers[kLatchValue];
-}
-
-void Switch16k(Console& c, int window, uint32_t bank) {
-    SwitchPrg(c, [&] { MapPrg16k(c, window, bank); });
-}
-
-void Switch32k(Console& c, uint32_t bank) {
-    SwitchPrg(c, [&] { MapPrg32k(c, bank); });
 }
 
 // 32 KB of PRG, or one 16 KB bank shown twice.
@@ -49,12 +40,12 @@ void WriteCprom(Console& c, uint16_t, uint8_t v) {
 // ----- Jaleco JF-17 (72) and JF-19 (92): bit 7 loads the PRG bank, bit 6 the CHR bank -----
 
 void WriteJf17(Console& c, uint16_t, uint8_t v) {
-    if (v & 0x80) Switch16k(c, 4, v & 15);
+    if (v & 0x80) SwitchPrg16k(c, 4, v & 15);
     if (v & 0x40) MapChr8k(c, v & 15);
 }
 
 void WriteJf19(Console& c, uint16_t, uint8_t v) {
-    if (v & 0x80) Switch16k(c, 6, v & 15);
+    if (v & 0x80) SwitchPrg16k(c, 6, v & 15);
     if (v & 0x40) MapChr8k(c, v & 15);
 }
 
@@ -71,7 +62,7 @@ void MapIrem77(Console& c) {
 
 void WriteIrem77(Console& c, uint16_t, uint8_t v) {
     Latch(c) = v;
-    Switch32k(c, v & 15);
+    SwitchPrg32k(c, v & 15);
     MapIrem77(c);
 }
 
@@ -88,7 +79,7 @@ void SetMapper78Mirroring(Console& c) {
 
 void WriteMapper78(Console& c, uint16_t, uint8_t v) {
     Latch(c) = v;
-    Switch16k(c, 4, v & 7);
+    SwitchPrg16k(c, 4, v & 7);
     MapChr8k(c, v >> 4);
     SetMapper78Mirroring(c);
 }
@@ -105,7 +96,7 @@ void Mapper78StateFixup(Console& c) {
 // ----- Latches at $6000-$7FFF -----
 
 void WriteJf13(Console& c, uint16_t, uint8_t v) {
-    Switch32k(c, (v >> 4) & 3);
+    SwitchPrg32k(c, (v >> 4) & 3);
     MapChr8k(c, ((v >> 4) & 4) | (v & 3));
 }
 
@@ -115,7 +106,7 @@ void WriteMapper87(Console& c, uint16_t, uint8_t v) {
 }
 
 void WriteJf11(Console& c, uint16_t, uint8_t v) {
-    Switch32k(c, (v >> 4) & 3);
+    SwitchPrg32k(c, (v >> 4) & 3);
     MapChr8k(c, v & 15);
 }
 
@@ -129,29 +120,29 @@ void WriteSunsoft1(Console& c, uint16_t, uint8_t v) {
 
 // Sunsoft-2 on mapper 89: PRG bits 4-6, CHR bits 0-2 and 7, one screen from bit 3.
 void WriteSunsoft2M(Console& c, uint16_t, uint8_t v) {
-    Switch16k(c, 4, (v >> 4) & 7);
+    SwitchPrg16k(c, 4, (v >> 4) & 7);
     MapChr8k(c, ((v >> 4) & 8) | (v & 7));
     SetMirroring(c, (v & 0x08) ? kMirrorSingleUpper : kMirrorSingleLower);
 }
 
 void WriteSunsoft2(Console& c, uint16_t, uint8_t v) {
-    Switch16k(c, 4, (v >> 4) & 7);
+    SwitchPrg16k(c, 4, (v >> 4) & 7);
 }
 
 void WriteUn1rom(Console& c, uint16_t, uint8_t v) {
-    Switch16k(c, 4, (v >> 2) & 7);
+    SwitchPrg16k(c, 4, (v >> 2) & 7);
 }
 
 // Irem TAM-S1: $8000 fixed to the last bank, $C000 switched; mirroring from bits 6-7.
 void WriteIremTamS1(Console& c, uint16_t, uint8_t v) {
     static constexpr int kModes[4] = {kMirrorSingleLower, kMirrorHorizontal, kMirrorVertical,
                                       kMirrorSingleUpper};
-    Switch16k(c, 6, v & 31);
+    SwitchPrg16k(c, 6, v & 31);
     SetMirroring(c, kModes[v >> 6]);
 }
 
 void WriteMapper180(Console& c, uint16_t, uint8_t v) {
-    Switch16k(c, 6, v & 7);
+    SwitchPrg16k(c, 6, v & 7);
 }
 
 // ----- Mapper 185: CNROM whose latch either enables the CHR ROM or cuts it off -----

@@ -1,6 +1,7 @@
 #include "boards/mapping_helpers.h"
 
 #include "boards/board.h"
+#include "cheats/rom_patches.h"
 #include "ppu/ppu.h"
 
 namespace quil {
@@ -27,6 +28,18 @@ void MapFirstTwoAndLastTwoPrg8k(Console& c) {
     MapPrg8k(c, 5, 1);
     MapPrg8k(c, 6, LastPrg8k(c) - 1);
     MapPrg8k(c, 7, LastPrg8k(c));
+}
+
+void SwitchPrg8k(Console& c, int window, uint32_t bank) {
+    SwitchPrg(c, [&] { MapPrg8k(c, window, bank); });
+}
+
+void SwitchPrg16k(Console& c, int window, uint32_t bank) {
+    SwitchPrg(c, [&] { MapPrg16k(c, window, bank); });
+}
+
+void SwitchPrg32k(Console& c, uint32_t bank) {
+    SwitchPrg(c, [&] { MapPrg32k(c, bank); });
 }
 
 void MapChrRamPage(Console& c, int page, uint32_t block) {

@@ -1,4 +1,4 @@
-// Power-up mappings and the mirroring code shared by the Konami, Sunsoft and Irem boards.
+// Power-up mappings, bank switches and the mirroring code shared by the boards.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,11 @@ void MapLastPrg32k(Console& c);
 void MapFirstAndLastPrg16k(Console& c);
 // 8 KB banks 0 and 1 at $8000 and $A000, the last two at $C000 and $E000.
 void MapFirstTwoAndLastTwoPrg8k(Console& c);
+// A game's PRG switch (window 4-7 as in the bank table), bracketed so that ROM-patch cheats
+// follow the banks.
+void SwitchPrg8k(Console& c, int window, uint32_t bank);
+void SwitchPrg16k(Console& c, int window, uint32_t bank);
+void SwitchPrg32k(Console& c, uint32_t bank);
 // Pattern page (0-7) = 1 KB block of the CHR RAM (wrapped by its size), raw and pixel form.
 void MapChrRamPage(Console& c, int page, uint32_t block);
 // Eight consecutive 1 KB blocks of CHR RAM from block 8 x bank as pattern pages 0-7.

@@ -2,16 +2,11 @@
 
 #include "boards/board.h"
 #include "boards/mapping_helpers.h"
-#include "cheats/rom_patches.h"
 #include "ppu/ppu.h"
 
 namespace quil {
 
 namespace {
-
-void SwitchPrg8k(Console& c, int window, uint32_t bank) {
-    SwitchPrg(c, [&] { MapPrg8k(c, window, bank); });
-}
 
 // $8000-$BFFF: one 1 KB CHR register per 2 KB of addresses; $E000, $E800, $F000: 8 KB PRG banks
 // at $8000, $A000 and $C000; $E000-$FFFF is the last bank.

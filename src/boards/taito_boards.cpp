@@ -3,7 +3,6 @@
 #include "boards/board.h"
 #include "boards/mapping_helpers.h"
 #include "boards/register_fields.h"
-#include "cheats/rom_patches.h"
 #include "core/cpu.h"
 #include "ppu/ppu.h"
 
@@ -13,10 +12,6 @@ namespace {
 
 uint8_t& Reg(Console& c, int offset) {
     return c.board.registers[offset];
-}
-
-void SwitchPrg8k(Console& c, int window, uint32_t bank) {
-    SwitchPrg(c, [&] { MapPrg8k(c, window, bank); });
 }
 
 // ----- TC0190 and TC0690: registers decoded with mask $E003 -----
