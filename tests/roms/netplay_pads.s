@@ -18,20 +18,7 @@ rowlo:   .res 1
 
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    lda #0
-    sta PPUCTRL
-    sta PPUMASK
-    bit PPUSTATUS
-vwait1:
-    bit PPUSTATUS
-    bpl vwait1
-vwait2:
-    bit PPUSTATUS
-    bpl vwait2
+    PPU_START
 
     lda #$3F
     sta PPUADDR
