@@ -134,6 +134,18 @@ struct KailleraTestServer::State {
         return m;
     }
 
+    // "u joined game g", to the player itself and to the game's other players.
+    static Message JoinedMessage(const User& u, const Game& g) {
+        Message m;
+        m.type = kJoinGame;
+        m.gameId = g.id;
+        m.user = u.name;
+        m.ping = u.ping;
+        m.userId = u.id;
+        m.connection = u.connection;
+        return m;
+    }
+
     void FinishLogin(User& u) {
         u.loggedIn = true;
         Message status;
@@ -341,14 +353,7 @@ struct KailleraTestServer::State {
                 Message info;
                 info.type = kPlayerInfo;
                 Send(u, info);
-                Message joined;
-                joined.type = kJoinGame;
-                joined.gameId = g.id;
-                joined.user = u.name;
-                joined.ping = u.ping;
-                joined.userId = u.id;
-                joined.connection = u.connection;
-                Send(u, joined);
+                Send(u, JoinedMessage(u, g));
                 games[g.id] = std::move(g);
                 break;
             }
@@ -370,14 +375,7 @@ struct KailleraTestServer::State {
                 u.game = g.id;
                 u.play = Play{};
                 Broadcast(GameStatusOf(g));
-                Message joined;
-                joined.type = kJoinGame;
-                joined.gameId = g.id;
-                joined.user = u.name;
-                joined.ping = u.ping;
-                joined.userId = u.id;
-                joined.connection = u.connection;
-                ToGame(g, joined);
+                ToGame(g, JoinedMessage(u, g));
                 break;
             }
             case kQuitGame:
