@@ -31,7 +31,10 @@ void RecordOpenedFile(Settings& settings, const std::filesystem::path& file) {
 }
 
 std::string RecentMenuText(size_t position, std::string_view path) {
-    std::string text = "&" + std::to_string(position + 1) + " ";
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) about "&" + std::string in Release.
+    std::string text = "&";
+    text += std::to_string(position + 1);
+    text += ' ';
     for (char c : path) {
         if (c == '&') text += '&';
         text += c;
