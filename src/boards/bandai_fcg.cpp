@@ -5,7 +5,7 @@
 #include "boards/mapping_helpers.h"
 #include "boards/register_fields.h"
 #include "cheats/rom_patches.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 
 // Mapper 16 covers two generations: the FCG-1/2 chips decode $6000-$7FFF and load their counter
 // directly (submapper 4), the LZ93D50 decodes $8000-$FFFF, loads a latch that the control write

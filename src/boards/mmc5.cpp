@@ -5,7 +5,7 @@
 
 #include "boards/board.h"
 #include "boards/mmc5_picture.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 #include "sound/apu.h"
 #include "sound/expansion_sound.h"
 

@@ -4,7 +4,7 @@
 #include "boards/mmc1.h"
 #include "boards/register_fields.h"
 #include "cheats/rom_patches.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 
 namespace quil {
 

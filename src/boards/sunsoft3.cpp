@@ -4,7 +4,7 @@
 #include "boards/mapping_helpers.h"
 #include "boards/register_fields.h"
 #include "cheats/rom_patches.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 
 namespace quil {
 

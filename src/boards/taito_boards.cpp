@@ -3,7 +3,7 @@
 #include "boards/board.h"
 #include "boards/mapping_helpers.h"
 #include "boards/register_fields.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 #include "ppu/ppu.h"
 
 namespace quil {

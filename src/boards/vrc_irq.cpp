@@ -1,7 +1,7 @@
 #include "boards/vrc_irq.h"
 
 #include "boards/register_fields.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 
 namespace quil {
 

@@ -5,8 +5,10 @@
 
 namespace quil {
 
-uint8_t ReadNothing(Console&, uint16_t) {
-    return 0;
+// The scanline model reads 0 where nothing answers; the cycle-accurate model reads what was
+// last on the data bus.
+uint8_t ReadNothing(Console& c, uint16_t) {
+    return c.model == TimingModel::kCycleAccurate ? c.clock.openBus : 0;
 }
 void WriteNothing(Console&, uint16_t, uint8_t) {}
 
@@ -80,10 +82,6 @@ void InstallBusHandlers(Console& c, bool clearMemory) {
         if (a < 0x2000) {
             r = ReadRam;
             w = WriteRam;
-        } else if (a < 0x4000) {
-            const uint32_t reg = a & 7;
-            if (reg == 2 || reg == 7 || a == 0x2004) r = ReadPpuRegister;
-            w = WritePpuRegister;
         } else if (a >= 0x6000) {
             r = ReadBankWindow;
             if (a < 0x8000) w = WriteSaveRam;
@@ -91,10 +89,18 @@ void InstallBusHandlers(Console& c, bool clearMemory) {
         c.readHandlers[a] = r;
         c.writeHandlers[a] = w;
     }
+    InstallRegisterHandlers(c);
+}
+
+void InstallRegisterHandlers(Console& c) {
+    for (uint32_t a = 0x2000; a < 0x4000; ++a) {
+        const uint32_t reg = a & 7;
+        c.readHandlers[a] = (reg == 2 || reg == 7 || a == 0x2004) ? ReadPpuRegister : ReadNothing;
+        c.writeHandlers[a] = WritePpuRegister;
+    }
     for (uint32_t a = 0x4000; a <= 0x4017; ++a) {
-        if (a != 0x4009 && a != 0x400D && a != 0x4014 && a != 0x4016) {
-            c.writeHandlers[a] = WriteApuRegister;
-        }
+        c.readHandlers[a] = ReadNothing;
+        c.writeHandlers[a] = (a != 0x4009 && a != 0x400D) ? WriteApuRegister : WriteNothing;
     }
     c.writeHandlers[0x4014] = WritePpuRegister;
     c.writeHandlers[0x4016] = WriteControllerStrobe;

@@ -10,6 +10,9 @@ namespace quil {
 // Builds bankTable and both handler tables with the console defaults; with clearMemory set the
 // console RAM and the cartridge's save RAM are zeroed first.
 void InstallBusHandlers(Console& c, bool clearMemory);
+// The picture, sound and controller registers ($2000-$4017) of the scanline model, over what is
+// there (part of InstallBusHandlers).
+void InstallRegisterHandlers(Console& c);
 
 inline uint8_t ReadBus(Console& c, uint16_t address) {
     return c.readHandlers[address](c, address);

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "core/cartridge_image.h"
+#include "core/cycle_clock.h"
+#include "ppu/dot_ppu_state.h"
 #include "ppu/ppu_state.h"
 #include "sound/apu_state.h"
 
@@ -19,10 +21,12 @@ namespace quil {
 
 struct Console;
 struct CheatList;
+struct FrameLoop;
 
 using ReadHandler = uint8_t (*)(Console&, uint16_t address);
 using WriteHandler = void (*)(Console&, uint16_t address, uint8_t value);
 using ConsoleHook = void (*)(Console&);
+using PpuAddressHook = void (*)(Console&, uint32_t ppuAddress);
 
 // The 6502 registers and the 16.16 fixed-point cycle counter.
 struct CpuState {
@@ -44,9 +48,13 @@ struct ControllerPorts {
 
 // The board in the slot: its entry points and its 128-byte register block (saved raw in states).
 struct BoardSlot {
-    ConsoleHook powerUp = nullptr;         // BoardPowerUp, run at every power-up and reset
-    ConsoleHook scanlineHook = nullptr;    // ScanlineHook, run once per scanline by the frame loop
-    ConsoleHook stateFixup = nullptr;      // rebuilds what a state file does not hold
+    ConsoleHook powerUp = nullptr;       // BoardPowerUp, run at every power-up and reset
+    ConsoleHook scanlineHook = nullptr;  // ScanlineHook, run once per scanline by the frame loop
+    ConsoleHook stateFixup = nullptr;    // rebuilds what a state file does not hold
+    // Cycle-accurate model only: run at every CPU cycle (M2), and at every address the picture
+    // unit puts on its bus. Null for boards that need neither.
+    ConsoleHook cpuCycleHook = nullptr;
+    PpuAddressHook ppuAddressHook = nullptr;
     std::array<uint8_t, 128> registers{};  // BoardRegisters: layout per board, little-endian
 };
 
@@ -74,6 +82,15 @@ struct Console {
 
     // Loop state owned by the emulation loop: set from the region when a run starts.
     bool isPal = false;
+
+    // The timing model, fixed from one power-up to the next (a state load may switch it), and
+    // the cycle-accurate model's clock and picture-unit position (idle in the scanline model).
+    TimingModel model = TimingModel::kScanline;
+    CycleClock clock;
+    DotPpu dotPpu;
+    // The frame loop running the cycle-accurate model's frame (its host surface and sound
+    // sink), set only while a frame runs.
+    FrameLoop* runningLoop = nullptr;
 
     // Folder of battery files and quick-slot states (the resolved "Saves" setting); empty until
     // the host sets it, which keeps battery files off disk (tests, tools without a home folder).

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <string>
 
-#include "shell/status_texts.h"
-
 namespace quil {
 
 EmulationThread::EmulationThread(Console& console, EmulationHost host)
@@ -144,7 +142,7 @@ void EmulationThread::ResumeLocked() {
 
 void EmulationThread::TogglePause() {
     // Looked up before the lock: the lookup may read the language file.
-    const std::string pausedText = PausedStatusText(true);
+    const std::string pausedText = host_.pausedText ? host_.pausedText(true) : std::string();
     std::lock_guard<std::mutex> lock(pauseLock_);
     pauseChecked_ = !pauseChecked_;
     if (pauseChecked_) {
@@ -183,7 +181,7 @@ bool EmulationThread::threadSuspended() {
 
 void EmulationThread::FocusLost(bool sleepInBackground, bool netplayActive) {
     if (!sleepInBackground || netplayActive || !running()) return;
-    const std::string pausedText = PausedStatusText(false);
+    const std::string pausedText = host_.pausedText ? host_.pausedText(false) : std::string();
     std::lock_guard<std::mutex> lock(pauseLock_);
     if (!threadSuspended_) {
         if (host_.setPauseStatus) host_.setPauseStatus(pausedText.c_str());

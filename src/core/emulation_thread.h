@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/console.h"
@@ -48,8 +49,11 @@ struct EmulationHost {
     std::function<void(Console&)> movieStep;
     std::function<void(double framesPerSecond)> reportFps;
     std::function<void(const char* text)> setPauseStatus;  // status field 0; "" clears it
-    std::function<uint32_t()> nowMs;                       // default: steady clock
-    std::function<void(uint32_t)> sleepMs;                 // default: this_thread::sleep_for
+    // The text setPauseStatus shows for a pause by the Pause command (true) or by losing the
+    // focus (false), in the user's language; looked up before any lock is taken. Default: "".
+    std::function<std::string(bool pauseCommand)> pausedText;
+    std::function<uint32_t()> nowMs;        // default: steady clock
+    std::function<void(uint32_t)> sleepMs;  // default: this_thread::sleep_for
     // Runs on the thread when its loop has ended (a netplay game ends with it).
     std::function<void()> ended;
     // True while rewinding must not happen (a movie plays or records, a netplay game runs).

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/bus.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 
 namespace quil {
 

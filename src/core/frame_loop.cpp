@@ -1,7 +1,9 @@
 #include "core/frame_loop.h"
 
 #include "boards/board.h"
-#include "core/cpu.h"
+#include "cheats/rom_patches.h"
+#include "core/cycle_frame_loop.h"
+#include "cpu/cpu.h"
 #include "ppu/ppu.h"
 #include "ppu/renderer.h"
 #include "sound/apu.h"
@@ -13,25 +15,15 @@ namespace {
 
 void EndOfLine(Console& c, FrameLoop& loop) {
     const uint32_t line = c.ppu.state.scanline;
-    if (loop.sound) {
-        const int samples = AudioBlockSamples(c.isPal, line);
-        if (samples > 0) {
-            RenderAudioBlock(c, loop.block.data(), samples, c.isPal, loop.stereo, loop.expansion,
-                             &c.apu.volumes);
-            ClockQuarterFrame(c);
-            if (line == 65 || line == 195) ClockHalfFrame(c);
-            if (loop.audio.queue) {
-                const uint32_t bytes = static_cast<uint32_t>(samples) * (loop.stereo ? 4 : 2);
-                loop.audio.queue(loop.audio.context,
-                                 reinterpret_cast<const uint8_t*>(loop.block.data()), bytes);
-            }
-        }
-    }
+    RunSoundBlock(c, loop, line);
     if (line < 240) {
         uint8_t* row = loop.hostPixels ? loop.hostPixels + line * loop.hostPitch : nullptr;
         RenderScanline(c, row, loop.hostDepth);
     }
     EndScanline(c, c.isPal);
+    // Entering a new frame may have run the pre-render line's extra CPU cycles; the cheats hold
+    // their values after those too (holding them again without such cycles changes nothing).
+    if (c.ppu.state.scanline == 0) ApplyRamCheats(c);
 }
 
 inline void RunSlice(Console& c, FrameLoop& loop, int32_t target) {
@@ -40,9 +32,25 @@ inline void RunSlice(Console& c, FrameLoop& loop, int32_t target) {
     } else {
         RunCycles(c, target);
     }
+    ApplyRamCheats(c);
 }
 
 }  // namespace
+
+void RunSoundBlock(Console& c, FrameLoop& loop, uint32_t line) {
+    if (!loop.sound) return;
+    const int samples = AudioBlockSamples(c.isPal, line);
+    if (samples <= 0) return;
+    RenderAudioBlock(c, loop.block.data(), samples, c.isPal, loop.stereo, loop.expansion,
+                     &c.apu.volumes);
+    ClockQuarterFrame(c);
+    if (line == 65 || line == 195) ClockHalfFrame(c);
+    if (loop.audio.queue) {
+        const uint32_t bytes = static_cast<uint32_t>(samples) * (loop.stereo ? 4 : 2);
+        loop.audio.queue(loop.audio.context, reinterpret_cast<const uint8_t*>(loop.block.data()),
+                         bytes);
+    }
+}
 
 LineTargets LineTargetsFor(bool isPal) {
     // Single precision and truncation, as the line budget has always been computed.
@@ -88,6 +96,10 @@ bool RunScanline(Console& c, FrameLoop& loop) {
 }
 
 void RunFrame(Console& c, FrameLoop& loop) {
+    if (c.model == TimingModel::kCycleAccurate) {
+        RunCycleFrame(c, loop);
+        return;
+    }
     while (!RunScanline(c, loop)) {
     }
 }

@@ -35,6 +35,9 @@ struct FrameLoop {
     // instruction (traces, instruction limits). Empty for normal runs.
     void (*runSlice)(Console& c, int32_t target, void* context) = nullptr;
     void* sliceContext = nullptr;
+    // The same for the cycle-accurate model: called before each instruction (or interrupt
+    // entry) with sliceContext; returning false ends the frame there. Empty for normal runs.
+    bool (*beforeInstruction)(Console& c, void* context) = nullptr;
 
     // Display surface for the visible lines: row n at hostPixels + n * hostPitch, or none.
     uint8_t* hostPixels = nullptr;
@@ -53,11 +56,15 @@ inline constexpr int SamplesPerFrame(bool isPal) {
     return isPal ? 882 : 735;
 }
 
+// Renders the sound block that ends at line (if any) into loop's sink and clocks the frame
+// sequencer after it, when sound is on.
+void RunSoundBlock(Console& c, FrameLoop& loop, uint32_t line);
+
 // Sets the targets and the line split from the console's region and board.
 void PrepareFrameLoop(const Console& c, FrameLoop& loop);
 // Runs one scanline; returns true when the visible picture has just been completed (line 240).
 bool RunScanline(Console& c, FrameLoop& loop);
-// Runs scanlines until the visible picture is complete.
+// Runs the console's timing model until the visible picture is complete.
 void RunFrame(Console& c, FrameLoop& loop);
 
 }  // namespace quil

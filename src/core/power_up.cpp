@@ -4,6 +4,7 @@
 #include "core/battery_ram.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
+#include "core/cycle_frame_loop.h"
 #include "ppu/ppu.h"
 #include "sound/apu.h"
 
@@ -48,6 +49,7 @@ void PowerUp(Console& c, int mode) {
         PowerUpApu(c);
     }
     ApplyRomPatches(c);
+    if (c.model == TimingModel::kCycleAccurate) PowerUpCycleModel(c, mode == kPowerUp);
 }
 
 }  // namespace quil

@@ -6,6 +6,7 @@
 
 #include "cheats/rom_patches.h"
 #include "core/battery_ram.h"
+#include "core/cycle_state.h"
 #include "ppu/palette.h"
 #include "ppu/ppu.h"
 
@@ -406,11 +407,40 @@ void SerializeAddedSection(StateStream& s, StateDirection d, const char (&tag)[5
     s.transfer(s, data, bytes);
 }
 
+// The cycle-accurate model's section ("QCYC"), last: written only by that model. Loading a file
+// without it runs the scanline model from then on; a damaged one is refused.
+void SerializeCycleSection(Console& c, StateStream& s, StateDirection d) {
+    const uint32_t expected = kAddedSectionHeader + CycleSectionPayloadBytes();
+    if (d == StateDirection::kSave) {
+        if (c.model != TimingModel::kCycleAccurate) return;
+        uint8_t section[kAddedSectionHeader + kCycleSectionLargest];
+        PutLe32(section, expected);
+        std::memcpy(section + 4, kCycleSectionTag, 4);
+        WriteCycleSection(c, section + kAddedSectionHeader);
+        s.transfer(s, section, expected);
+        return;
+    }
+    const bool present = !s.ended && s.capacity - s.position >= expected &&
+                         GetLe32(s.buffer + s.position) == expected &&
+                         std::memcmp(s.buffer + s.position + 4, kCycleSectionTag, 4) == 0;
+    if (!present) {
+        if (d == StateDirection::kLoad) LeaveCycleModel(c);
+        return;
+    }
+    if (!ReadCycleSection(c, s.buffer + s.position + kAddedSectionHeader,
+                          d == StateDirection::kLoad)) {
+        s.refused = true;
+        return;
+    }
+    s.position += expected;
+}
+
 void SerializeAddedSections(Console& c, StateStream& s, StateDirection d) {
     SerializeAddedSection(s, d, "QCHR", c.cart.chrRam.data() + ExtraChrRamOffset(c),
                           ExtraChrRamBytes(c));
     SerializeAddedSection(s, d, "QPRG", c.cart.boardRam.data() + BoardRamBytes(c.cart),
                           ExtraBoardRamBytes(c));
+    SerializeCycleSection(c, s, d);
 }
 
 uint32_t RunSections(Console& c, StateStream& s, StateDirection d) {
@@ -509,8 +539,8 @@ uint32_t SerializeState(Console& c, StateStream& s, StateDirection direction) {
 }
 
 std::vector<uint8_t> SaveStateToMemory(Console& c) {
-    const uint32_t capacity =
-        kStateBufferSize + 2 * kAddedSectionHeader + ExtraChrRamBytes(c) + ExtraBoardRamBytes(c);
+    const uint32_t capacity = kStateBufferSize + 3 * kAddedSectionHeader + ExtraChrRamBytes(c) +
+                              ExtraBoardRamBytes(c) + CycleSectionPayloadBytes();
     std::vector<uint8_t> buffer(capacity);
     StateStream s = MakeStateStream(StateDirection::kSave, buffer.data(), capacity);
     buffer.resize(SerializeState(c, s, StateDirection::kSave));

@@ -12,8 +12,9 @@
 //   sound    160 bytes
 //   tail     140 bytes (ports, the board's register block), plus the board RAM when there is one
 //   added    only for cartridges with CHR RAM the picture section does not hold (more than 8 KB,
-//            or CHR RAM beside CHR ROM): length, "QCHR", those bytes. Absent from the documented
-//            layout, which loads unchanged; readers of that layout stop before it.
+//            or CHR RAM beside CHR ROM): length, "QCHR", those bytes; board RAM beyond the tail's
+//            ("QPRG"); the cycle-accurate model's state ("QCYC", cycle_state.h). Absent from the
+//            documented layout, which loads unchanged; readers of that layout stop before them.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/cycle_state.h"
 
 namespace quil {
 
@@ -36,8 +38,9 @@ inline constexpr uint32_t kSoundSection = 160;
 inline constexpr uint32_t kTailSection = 140;       // without board RAM
 inline constexpr uint32_t kAddedSectionHeader = 8;  // an added section's length word and tag
 // The most the added sections hold: boards carry at most 32 KB of CHR RAM and 64 KB of board RAM,
-// of which the last documented section keeps 32 KB.
-inline constexpr uint32_t kAddedSectionsLargest = 2 * kAddedSectionHeader + 0x8000 + 0x8000;
+// of which the last documented section keeps 32 KB; then the cycle-accurate model's section.
+inline constexpr uint32_t kAddedSectionsLargest =
+    3 * kAddedSectionHeader + 0x8000 + 0x8000 + kCycleSectionLargest;
 // The most any state takes: a buffer this large holds every cartridge's state whole.
 inline constexpr uint32_t kLargestState = kStateBufferSize + kAddedSectionsLargest;
 

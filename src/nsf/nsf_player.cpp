@@ -5,7 +5,7 @@
 #include "cheats/rom_patches.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 #include "nsf/nsf_board.h"
 #include "ppu/ppu.h"
 #include "sound/apu.h"

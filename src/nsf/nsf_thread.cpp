@@ -48,6 +48,7 @@ EmulationHost NsfThread::MakeHost() {
     };
     h.reportFps = host_.reportFps;
     h.setPauseStatus = host_.setPauseStatus;
+    h.pausedText = host_.pausedText;
     h.nowMs = host_.nowMs;
     h.sleepMs = host_.sleepMs;
     return h;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/emulation_thread.h"
@@ -28,6 +29,7 @@ struct NsfThreadHost {
     std::function<void(Console&)> presentFrame;
     std::function<void(double framesPerSecond)> reportFps;
     std::function<void(const char* text)> setPauseStatus;
+    std::function<std::string(bool pauseCommand)> pausedText;  // as EmulationHost's
     std::function<uint32_t()> nowMs;
     std::function<void(uint32_t)> sleepMs;
 };

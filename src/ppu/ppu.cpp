@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 #include "ppu/palette.h"
 
 namespace quil {

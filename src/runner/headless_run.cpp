@@ -12,14 +12,15 @@
 #include "core/battery_ram.h"
 #include "core/bus.h"
 #include "core/cartridge.h"
-#include "core/cpu.h"
-#include "core/cpu_trace.h"
+#include "core/cycle_frame_loop.h"
 #include "core/flat_memory.h"
 #include "core/power_up.h"
 #include "core/rewind_ring.h"
 #include "core/rom_loader.h"
 #include "core/run_ahead.h"
 #include "core/state_file.h"
+#include "cpu/cpu.h"
+#include "cpu/cpu_trace.h"
 #include "nsf/nsf_headless.h"
 #include "runner/frame_report.h"
 #include "runner/wav_writer.h"
@@ -90,7 +91,21 @@ void SteppedSlice(Console& c, int32_t target, void* context) {
     } while (c.cpu.cycles < target);
     c.cpu.cycles -= target;
     s.sliceBase += target;
-    ApplyRamCheats(c);
+}
+
+// The same for the cycle-accurate model, before each instruction; its clock counts the cycles.
+bool SteppedInstruction(Console& c, void* context) {
+    Stepper& s = *static_cast<Stepper*>(context);
+    if (s.maxInstructions != 0 && s.count >= s.maxInstructions) {
+        s.stopped = true;
+        return false;
+    }
+    if (s.trace && !c.clock.interruptDue) {
+        const std::string line = FormatTraceLine(c, static_cast<int64_t>(c.clock.cpuCycle));
+        std::fprintf(s.trace, "%s\n", line.c_str());
+    }
+    ++s.count;
+    return true;
 }
 
 // Where the frame loop's sound blocks go: counted, and written to the WAV file if any.
@@ -171,6 +186,7 @@ bool LoadCartridge(Session& s, std::FILE* out, std::FILE* err) {
         }
         c.saveFolder = saves.string();
     }
+    c.model = s.options.accurate ? TimingModel::kCycleAccurate : TimingModel::kScanline;
     char* text = nullptr;
     size_t size = 0;
     std::FILE* messages = open_memstream(&text, &size);
@@ -291,6 +307,7 @@ void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav, AviCapture* 
     Stepper stepper{trace, s.options.maxInstructions};
     if (trace || s.options.maxInstructions != 0) {
         loop.runSlice = SteppedSlice;
+        loop.beforeInstruction = SteppedInstruction;
         loop.sliceContext = &stepper;
     }
     StatusWatch watch;
@@ -308,7 +325,11 @@ void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav, AviCapture* 
     const bool untilMovieEnds = s.movie && s.movie->playing() && !s.options.framesGiven;
     const auto start = std::chrono::steady_clock::now();
     while (untilMovieEnds ? s.movie->open() : s.outcome.frames < s.options.frames) {
-        while (!RunScanline(c, loop) && !stepper.stopped) {
+        if (c.model == TimingModel::kCycleAccurate) {
+            RunCycleFrame(c, loop);
+        } else {
+            while (!RunScanline(c, loop) && !stepper.stopped) {
+            }
         }
         if (stepper.stopped) break;
         ++s.outcome.frames;
@@ -330,6 +351,7 @@ void ExecuteCartridge(Session& s, std::FILE* trace, WavWriter* wav, AviCapture* 
     s.outcome.instructions = stepper.count;
     s.outcome.audioBytes = audio.bytes;
     loop.runSlice = nullptr;
+    loop.beforeInstruction = nullptr;
     loop.sliceContext = nullptr;
     loop.audio = {};
 }

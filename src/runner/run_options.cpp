@@ -55,6 +55,8 @@ const char* UsageText() {
            "  --peek ADDR[:LEN]      print LEN bytes from CPU address ADDR at the end\n"
            "  --print-pc             print the final program counter\n"
            "Cartridge runs:\n"
+           "  --accurate             run the cycle-accurate timing model instead of the "
+           "scanline one\n"
            "  --screenshot FILE      write the last frame's visible 256x224 picture as PNG\n"
            "  --frame-hash           print FNV-1a 64 of the last frame's 240 rows of NES "
            "colour indices\n"
@@ -133,6 +135,8 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             options.frameHash = true;
         } else if (arg == "--blargg") {
             options.blargg = true;
+        } else if (arg == "--accurate") {
+            options.accurate = true;
         } else if (arg == "--screen-text") {
             options.screenText = true;
         } else if (arg == "--bench") {
@@ -267,6 +271,7 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& options, std::s
             {!options.screenshotFile.empty(), "--screenshot"},
             {options.frameHash, "--frame-hash"},
             {options.blargg, "--blargg"},
+            {options.accurate, "--accurate"},
             {options.screenText, "--screen-text"},
             {!options.wavFile.empty(), "--wav"},
             {options.bench, "--bench"},

@@ -34,6 +34,7 @@ struct RunOptions {
     std::string screenshotFile;  // PNG of the last frame's visible 256 x 224 picture
     bool frameHash = false;
     bool blargg = false;      // read the test ROM result protocols; stop once a result is known
+    bool accurate = false;    // the cycle-accurate timing model
     bool screenText = false;  // print the nametable at $2000 as text
     std::string wavFile;      // the sound of the run
     bool bench = false;       // print the frame rate of the run

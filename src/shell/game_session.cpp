@@ -11,6 +11,7 @@
 #include "platform/home_folder.h"
 #include "shell/messages.h"
 #include "shell/rom_opening.h"
+#include "shell/status_texts.h"
 #include "video/state_thumbnail.h"
 
 namespace quil {
@@ -110,6 +111,7 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
         SetStatusText(0, "%s", text);
         SetStatusText(1, "%s", "");
     };
+    host.pausedText = PausedStatusText;
     host.nowMs = [this] { return PacingNow(); };
     host.rewindBlocked = [this] {
         return netplayActive.load() || (rewindBlocked && rewindBlocked());
@@ -130,6 +132,7 @@ GameSession::GameSession(std::filesystem::path home, AudioDevice audioDevice)
         SetStatusText(0, "%s", text);
         SetStatusText(1, "%s", "");
     };
+    nsfHost.pausedText = PausedStatusText;
     nsfHost.nowMs = [this] { return PacingNow(); };
     nsfThread_ = std::make_unique<NsfThread>(*console_, nsfPlayer_, std::move(nsfHost));
 }

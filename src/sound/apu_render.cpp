@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/bus.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 #include "sound/apu.h"
 #include "sound/apu_tables.h"
 #include "sound/expansion_sound.h"

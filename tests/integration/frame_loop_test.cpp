@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 #include "support/test_consoles.h"
 
 namespace quil {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 #include "sound/apu_harness.h"
 
 namespace quil::test {

@@ -4,9 +4,9 @@
 
 #include "core/bus.h"
 #include "core/cartridge.h"
-#include "core/cpu.h"
 #include "core/flat_memory.h"
 #include "core/power_up.h"
+#include "cpu/cpu.h"
 
 namespace quil::test {
 

@@ -18,8 +18,8 @@
 
 #include "core/bus.h"
 #include "core/console.h"
-#include "core/cpu.h"
 #include "core/flat_memory.h"
+#include "cpu/cpu.h"
 
 namespace {
 

@@ -9,18 +9,10 @@
 
 #include "core/bus.h"
 #include "core/console.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
+#include "cpu/opcode_semantics.h"
 
 namespace quil::cpu {
-
-inline constexpr uint8_t kFlagC = 0x01;
-inline constexpr uint8_t kFlagZ = 0x02;
-inline constexpr uint8_t kFlagI = 0x04;
-inline constexpr uint8_t kFlagD = 0x08;
-inline constexpr uint8_t kFlagB = 0x10;
-inline constexpr uint8_t kFlagU = 0x20;
-inline constexpr uint8_t kFlagV = 0x40;
-inline constexpr uint8_t kFlagN = 0x80;
 
 inline constexpr uint16_t kNmiVector = 0x1FFA;  // offsets inside window 7
 inline constexpr uint16_t kResetVector = 0x1FFC;

@@ -1,11 +1,12 @@
-#include "core/cpu_trace.h"
+#include "cpu/cpu_trace.h"
 
 #include <cinttypes>
 #include <cstdio>
 
 #include "core/bus.h"
-#include "core/cpu.h"
-#include "core/cpu_opcode_info.h"
+#include "cpu/cpu.h"
+#include "cpu/hardware_opcodes.h"
+#include "cpu/opcode_info.h"
 
 namespace quil {
 
@@ -63,8 +64,14 @@ void FormatOperand(char* out, size_t size, Mode mode, uint32_t pc, uint8_t b1, u
 std::string FormatTraceLine(const Console& c, int64_t cycle) {
     const CpuState& r = c.cpu;
     const uint8_t opcode = PeekWindow(c, r.PC);
-    const OpcodeInfo& info = GetOpcodeInfo(opcode);
-    const int length = InstructionLength(opcode);
+    // Each timing model's CPU disassembles as it runs: the cycle-stepped core runs the
+    // unofficial opcodes as the chip does.
+    OpcodeInfo info = GetOpcodeInfo(opcode);
+    if (c.model == TimingModel::kCycleAccurate) {
+        const cpu::HardwareOpcode& h = cpu::kHardwareOpcodes[opcode];
+        info = {h.mnemonic, h.mode, h.official};
+    }
+    const int length = 1 + OperandLength(info.mode);
     const uint8_t b1 = length > 1 ? PeekWindow(c, r.PC + 1) : 0;
     const uint8_t b2 = length > 2 ? PeekWindow(c, r.PC + 2) : 0;
 

@@ -1,21 +1,12 @@
-#include "core/cpu_opcodes.h"
+#include "cpu/scanline_opcodes.h"
 
-#include "core/cpu_access.h"
-#include "core/cpu_opcode_info.h"
+#include "cpu/opcode_info.h"
+#include "cpu/opcode_semantics.h"
+#include "cpu/scanline_access.h"
 
 namespace quil::cpu {
 
 namespace {
-
-using Register = uint8_t CpuState::*;
-
-inline void SetNZ(CpuState& r, uint8_t v) {
-    r.P = static_cast<uint8_t>((r.P & ~(kFlagN | kFlagZ)) | (v & kFlagN) | (v ? 0 : kFlagZ));
-}
-
-inline void SetCarry(CpuState& r, bool carry) {
-    r.P = static_cast<uint8_t>((r.P & ~kFlagC) | (carry ? kFlagC : 0));
-}
 
 // ---- Addressing ------------------------------------------------------------------------------
 
@@ -69,87 +60,6 @@ inline uint8_t ReadOperand(Console& c) {
     } else {
         return ReadBus(c, BusAddress<M, true>(c));
     }
-}
-
-// ---- Operations on a value -------------------------------------------------------------------
-
-template <Register R>
-inline void Load(CpuState& r, uint8_t m) {
-    r.*R = m;
-    SetNZ(r, m);
-}
-
-inline void Ora(CpuState& r, uint8_t m) {
-    Load<&CpuState::A>(r, r.A | m);
-}
-inline void And(CpuState& r, uint8_t m) {
-    Load<&CpuState::A>(r, r.A & m);
-}
-inline void Eor(CpuState& r, uint8_t m) {
-    Load<&CpuState::A>(r, r.A ^ m);
-}
-
-// Binary addition only: the D flag is stored but this CPU has no decimal mode.
-inline void Adc(CpuState& r, uint8_t m) {
-    const uint32_t sum = r.A + m + (r.P & kFlagC);
-    const uint8_t result = static_cast<uint8_t>(sum);
-    uint8_t p = static_cast<uint8_t>(r.P & ~(kFlagC | kFlagV));
-    if (sum > 0xFF) p |= kFlagC;
-    if (~(r.A ^ m) & (r.A ^ result) & 0x80) p |= kFlagV;
-    r.P = p;
-    Load<&CpuState::A>(r, result);
-}
-inline void Sbc(CpuState& r, uint8_t m) {
-    Adc(r, static_cast<uint8_t>(m ^ 0xFF));
-}
-
-template <Register R>
-inline void Compare(CpuState& r, uint8_t m) {
-    const uint8_t reg = r.*R;
-    SetCarry(r, reg >= m);
-    SetNZ(r, static_cast<uint8_t>(reg - m));
-}
-
-inline void Bit(CpuState& r, uint8_t m) {
-    uint8_t p = static_cast<uint8_t>(r.P & ~(kFlagN | kFlagV | kFlagZ));
-    p |= m & (kFlagN | kFlagV);
-    if ((r.A & m) == 0) p |= kFlagZ;
-    r.P = p;
-}
-
-inline uint8_t Asl(CpuState& r, uint8_t m) {
-    SetCarry(r, m & 0x80);
-    const uint8_t v = static_cast<uint8_t>(m << 1);
-    SetNZ(r, v);
-    return v;
-}
-inline uint8_t Lsr(CpuState& r, uint8_t m) {
-    SetCarry(r, m & 0x01);
-    const uint8_t v = static_cast<uint8_t>(m >> 1);
-    SetNZ(r, v);
-    return v;
-}
-inline uint8_t Rol(CpuState& r, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>((m << 1) | (r.P & kFlagC));
-    SetCarry(r, m & 0x80);
-    SetNZ(r, v);
-    return v;
-}
-inline uint8_t Ror(CpuState& r, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>((m >> 1) | ((r.P & kFlagC) << 7));
-    SetCarry(r, m & 0x01);
-    SetNZ(r, v);
-    return v;
-}
-inline uint8_t Inc(CpuState& r, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>(m + 1);
-    SetNZ(r, v);
-    return v;
-}
-inline uint8_t Dec(CpuState& r, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>(m - 1);
-    SetNZ(r, v);
-    return v;
 }
 
 // ---- Handler templates -----------------------------------------------------------------------
@@ -288,12 +198,9 @@ void Brk(Console& c) {
 }
 
 // Unofficial $07: ASL on a zero-page byte, then ORA with the result.
-void Slo(Console& c) {
-    CpuState& r = c.cpu;
+void SloZeroPage(Console& c) {
     uint8_t& m = c.ram[FetchByte(c)];
-    SetCarry(r, m & 0x80);
-    m = static_cast<uint8_t>(m << 1);
-    Load<&CpuState::A>(r, r.A | m);
+    m = cpu::Slo(c.cpu, m);
     Tick(c, 5);
 }
 
@@ -313,7 +220,7 @@ constexpr std::array<OpcodeHandler, 256> BuildTable() {
     t[0x01] = &ReadOp<Mode::kIzx, Ora, 6>;                    // ORA izx 6
     t[0x05] = &ReadOp<Mode::kZp, Ora, 3>;                     // ORA zp 3
     t[0x06] = &Modify<Mode::kZp, Asl, 5>;                     // ASL zp 5
-    t[0x07] = &Slo;                                           // SLO zp 5
+    t[0x07] = &SloZeroPage;                                   // SLO zp 5
     t[0x08] = &Php;                                           // PHP imp 3
     t[0x09] = &ReadOp<Mode::kImm, Ora, 2>;                    // ORA imm 2
     t[0x0A] = &Modify<Mode::kAcc, Asl, 2>;                    // ASL acc 2

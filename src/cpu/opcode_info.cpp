@@ -1,8 +1,8 @@
-#include "core/cpu_opcode_info.h"
+#include "cpu/opcode_info.h"
 
 #include <array>
 
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 
 namespace quil {
 

@@ -1,4 +1,4 @@
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/bus.h"
-#include "core/cpu_trace.h"
 #include "core/flat_memory.h"
+#include "cpu/cpu_trace.h"
 #include "support/nestest_log.h"
 #include "support/test_consoles.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/bus.h"
-#include "core/cpu.h"
+#include "cpu/cpu.h"
 #include "support/test_consoles.h"
 
 namespace quil {

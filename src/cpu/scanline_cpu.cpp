@@ -1,8 +1,6 @@
-#include "core/cpu.h"
-
-#include "cheats/rom_patches.h"
-#include "core/cpu_access.h"
-#include "core/cpu_opcodes.h"
+#include "cpu/cpu.h"
+#include "cpu/scanline_access.h"
+#include "cpu/scanline_opcodes.h"
 
 namespace quil {
 
@@ -19,7 +17,6 @@ void RunCycles(Console& c, int32_t target) {
         kOpcodeTable[opcode](c);
     } while (c.cpu.cycles < target);
     c.cpu.cycles -= target;
-    ApplyRamCheats(c);
 }
 
 bool RunSubroutine(Console& c, uint16_t address, uint64_t maxInstructions) {
@@ -39,6 +36,11 @@ void RaiseNmi(Console& c) {
 }
 
 void RaiseIrq(Console& c) {
+    // The cycle-accurate model holds the request on its IRQ line until an interrupt is taken.
+    if (c.model == TimingModel::kCycleAccurate) {
+        c.clock.irqLines |= kIrqRequest;
+        return;
+    }
     // There is no pending line: a request while I is set is simply lost.
     if (c.cpu.P & kFlagI) return;
     EnterInterrupt(c, kIrqVector, c.cpu.P & ~kFlagB);
