@@ -24,6 +24,12 @@ void LogLine(const Frontend& f, const std::string& text, MessageKind kind) {
         f.log(kind == MessageKind::kError ? RETRO_LOG_ERROR : RETRO_LOG_INFO, "%s\n", text.c_str());
 }
 
+std::string FillPlaceholder(std::string text, const std::string& argument) {
+    const size_t at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
 void ShowMessage(const Frontend& f, const std::string& text, MessageKind kind) {
     LogLine(f, text, kind);
     unsigned version = 0;

@@ -27,6 +27,9 @@ enum class MessageKind { kInfo, kError };
 
 // Shows text on the frontend's screen for a few seconds and writes it to its log.
 void ShowMessage(const Frontend& f, const std::string& text, MessageKind kind);
+// A looked-up text with its "%1" replaced by argument.
+std::string FillPlaceholder(std::string text, const std::string& argument);
+
 // Writes text to the frontend's log only.
 void LogLine(const Frontend& f, const std::string& text, MessageKind kind);
 

@@ -141,9 +141,10 @@ RETRO_API void retro_cheat_set(unsigned index, bool enabled, const char* code) {
     Core& core = TheCore();
     if (!core.game || !code) return;
     if (!SetFrontendCheat(core.cheats, core.game->cheats, index, enabled, code)) {
-        ShowMessage(core.frontend,
-                    quil::UiText("quil.libretro.badcheat", "Invalid cheat code: ") + code,
-                    MessageKind::kError);
+        ShowMessage(
+            core.frontend,
+            FillPlaceholder(quil::UiText("quil.libretro.badcheat", "Invalid cheat code: %1"), code),
+            MessageKind::kError);
     }
 }
 
