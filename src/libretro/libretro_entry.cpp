@@ -77,6 +77,7 @@ RETRO_API void retro_deinit(void) {
     core.game.reset();
     core.states = {};
     core.cheats = {};
+    core.devices = {RETRO_DEVICE_JOYPAD, RETRO_DEVICE_JOYPAD};
 }
 
 RETRO_API void retro_get_system_info(retro_system_info* info) {

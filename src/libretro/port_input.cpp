@@ -75,14 +75,16 @@ uint8_t SampleZapperHook(void* context) {
 }  // namespace
 
 void DeclareControllers(const Frontend& f) {
-    static const std::string joypad = UiText("quil.input.joypad", "Joypad");
-    static const std::string zapper = UiText("quil.input.zapper", "Zapper");
-    static const retro_controller_description port1[] = {{joypad.c_str(), RETRO_DEVICE_JOYPAD}};
-    static const retro_controller_description port2[] = {{joypad.c_str(), RETRO_DEVICE_JOYPAD},
-                                                         {zapper.c_str(), kDeviceZapper}};
-    static const retro_controller_info ports[] = {{port1, 1}, {port2, 2}, {nullptr, 0}};
-    Environment(f, RETRO_ENVIRONMENT_SET_CONTROLLER_INFO,
-                const_cast<retro_controller_info*>(ports));
+    // The frontend keeps pointers to the names: they live here, looked up again at each call.
+    static std::string joypad, zapper;
+    joypad = UiText("quil.input.joypad", "Joypad");
+    zapper = UiText("quil.input.zapper", "Zapper");
+    static retro_controller_description port1[1], port2[2];
+    port1[0] = {joypad.c_str(), RETRO_DEVICE_JOYPAD};
+    port2[0] = {joypad.c_str(), RETRO_DEVICE_JOYPAD};
+    port2[1] = {zapper.c_str(), kDeviceZapper};
+    static retro_controller_info ports[] = {{port1, 1}, {port2, 2}, {nullptr, 0}};
+    Environment(f, RETRO_ENVIRONMENT_SET_CONTROLLER_INFO, ports);
 
     static std::vector<std::string> names;
     static std::vector<retro_input_descriptor> descriptors;
