@@ -21,12 +21,11 @@ struct CoreOptions {
     // Applied at once.
     PaletteOption palette = PaletteOption::kYuv;
     bool cropOverscan = true;  // 256 x 224 (the desktop window's lines 8-231) instead of 240
-    bool operator==(const CoreOptions&) const = default;
 };
 
-// The custom palette: palettes/quil.pal in the frontend's system folder (192 bytes, 64 RGB triples,
-// the format of the desktop program's palette files).
-inline constexpr const char* kCustomPaletteFile = "quil.pal";  // in its palettes folder
+// The custom palette's file in the palettes folder of the frontend's system folder (192 bytes,
+// 64 RGB triples: the desktop program's palette files).
+inline constexpr const char* kCustomPaletteFile = "quil.pal";
 
 // Hands the option list to the frontend (call from retro_set_environment).
 void DeclareCoreOptions(const Frontend& f);

@@ -136,8 +136,9 @@ TEST(LibretroCore, FrameRateSoundRateAndPictureFollowRegionAndCrop) {
         f.RunFrames(2);
         EXPECT_EQ(f.frameWidth, 256u);
         EXPECT_EQ(f.frameHeight, t.height);
+        // One batch a frame; the first frame after power-up starts at line 0 and is short.
         ASSERT_EQ(f.soundBatches.size(), 2u);
-        EXPECT_EQ(f.soundBatches[0], t.fps > 55 ? 735u : 882u);
+        EXPECT_EQ(f.soundBatches[1], t.fps > 55 ? 735u : 882u);
     }
 
     // Changing the crop while the game runs changes the picture at the next frame.
