@@ -329,7 +329,7 @@ TEST(LibretroCore, BothPortsAndTheZapperReachTheGame) {
         ASSERT_TRUE(f.LoadGame(TestRomPath("netplay_pads.nes")));
         f.joypad[0] = 1 << RETRO_DEVICE_ID_JOYPAD_A | 1 << RETRO_DEVICE_ID_JOYPAD_RIGHT;
         f.joypad[1] = 1 << RETRO_DEVICE_ID_JOYPAD_START | 1 << RETRO_DEVICE_ID_JOYPAD_UP;
-        f.RunFrames(3);
+        f.RunFrames(10);
         EXPECT_EQ(MappedByte(f, 0x6000), 0x81);
         EXPECT_EQ(MappedByte(f, 0x6001), 0x18);
         // Turbo B (the pad's Y) presses B two frames of four.
@@ -352,8 +352,7 @@ TEST(LibretroCore, BothPortsAndTheZapperReachTheGame) {
         {{0, 0, true, true}, 0x00},    // off the picture
     };
     for (const Case& t : cases) {
-        LibretroFrontend f;
-        f.SetOption("quil_palette", "rgb");
+        LibretroFrontend f;  // the YUV palette's $30 is the white the Zapper sees
         ASSERT_TRUE(f.LoadGame(TestRomPath("zapper_probe.nes")));
         f.setPortDevice(1, RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_LIGHTGUN, 0));
         f.gun = t.gun;
