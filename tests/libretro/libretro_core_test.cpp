@@ -186,7 +186,7 @@ TEST(LibretroCore, FramesAndSoundAreQuilRuns) {
     }
 }
 
-TEST(LibretroCore, StatesRoundTripAndForeignStatesAreRefused) {
+TEST(LibretroCore, StatesRoundTripAndDamagedOrMisSizedStatesAreRefused) {
     LibretroFrontend f;
     ASSERT_TRUE(f.LoadGame(TestRomPath("state_mmc3.nes")));
     f.RunFrames(30);
