@@ -7,6 +7,24 @@ include(GNUInstallDirs)
 install(TARGETS quil quil-run RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The AVI encoder module: the programs look for it in lib/quil beside their bin folder.
 install(TARGETS quil-avi LIBRARY DESTINATION lib/quil)
+# The libretro core goes where Debian's libretro frontends look for cores (lib/ARCH/libretro:
+# /usr/lib/x86_64-linux-gnu/libretro from the package), with the core descriptor Debian's cores
+# carry beside them; its .info file goes where RetroArch reads them (share/libretro/info), its
+# AppStream metadata beside the program's.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(QUIL_LIBRETRO_DIR_DEFAULT lib/${CMAKE_LIBRARY_ARCHITECTURE}/libretro)
+else()
+  set(QUIL_LIBRETRO_DIR_DEFAULT lib/libretro)
+endif()
+set(QUIL_LIBRETRO_DIR ${QUIL_LIBRETRO_DIR_DEFAULT} CACHE STRING
+    "Folder of the libretro core, under the prefix or absolute")
+install(TARGETS quil_libretro LIBRARY DESTINATION ${QUIL_LIBRETRO_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/libretro/quil.libretro
+        DESTINATION ${QUIL_LIBRETRO_DIR})
+install(FILES ${QUIL_LIBRETRO_INFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/libretro/info)
+install(FILES
+        ${PROJECT_SOURCE_DIR}/resources/libretro/io.github.quil_emulator.Quil.Libretro.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/linux/quil.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/linux/io.github.quil_emulator.Quil.metainfo.xml
@@ -51,5 +69,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop integration: the .nes type, the desktop database and the icon theme.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
+# A libretro frontend for the core.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "retroarch")
 set(CPACK_GENERATOR DEB)
 include(CPack)

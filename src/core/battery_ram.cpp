@@ -23,22 +23,6 @@ namespace {
 constexpr uint32_t kBoardRamKind16k = 2;  // any other kind with board RAM has 32 KB
 constexpr uint32_t kNamco163Mapper = 19;
 
-// The RAM the battery keeps: board RAM when the board has one, else save RAM.
-struct BatteryRam {
-    uint8_t* data;
-    uint32_t size;
-};
-
-BatteryRam RamOf(Console& c) {
-    CartridgeImage& cart = c.cart;
-    if (cart.prgIsSaved && cart.prg) return {cart.prg, cart.prgSize};
-    // The whole board RAM, also beyond the part states keep in their documented section.
-    if (BoardRamBytes(cart)) {
-        return {cart.boardRam.data(), static_cast<uint32_t>(cart.boardRam.size())};
-    }
-    return {cart.saveRam.data(), static_cast<uint32_t>(cart.saveRam.size())};
-}
-
 // RAM inside a board's chip that the battery keeps too: it follows the cartridge RAM in the file.
 // (The Namco 163 keeps its 128 bytes of sound RAM, which some games use for their saves.)
 std::span<uint8_t> ChipRamOf(Console& c) {
@@ -78,6 +62,14 @@ uint32_t BoardRamBytes(const CartridgeImage& cart) {
     return cart.boardRam.size() >= bytes ? bytes : 0;
 }
 
+std::span<uint8_t> BatteryBackedRam(Console& c) {
+    CartridgeImage& cart = c.cart;
+    if (cart.prgIsSaved && cart.prg) return {cart.prg, cart.prgSize};
+    // The whole board RAM, also beyond the part states keep in their documented section.
+    if (BoardRamBytes(cart)) return cart.boardRam;
+    return cart.saveRam;
+}
+
 std::string BatteryFilePath(const Console& c) {
     if (!UsesDisk(c)) return {};
     const std::filesystem::path folder(c.saveFolder);
@@ -89,7 +81,7 @@ std::string BatteryFilePath(const Console& c) {
 bool LoadBatteryRam(Console& c, int* error) {
     if (!UsesDisk(c)) return true;
     const std::string path = BatteryFilePath(c);
-    const BatteryRam ram = RamOf(c);
+    const std::span<uint8_t> ram = BatteryBackedRam(c);
     auto fail = [&](int e) {
         if (error) *error = e;
         return false;
@@ -108,21 +100,21 @@ bool LoadBatteryRam(Console& c, int* error) {
         return fail(e);
     }
     // A flash image replaces the program itself: only a file of exactly its size is taken.
-    if (c.cart.prgIsSaved && static_cast<uint64_t>(st.st_size) != ram.size) {
+    if (c.cart.prgIsSaved && static_cast<uint64_t>(st.st_size) != ram.size()) {
         ::close(fd);
         return fail(EINVAL);
     }
     // Read beside the RAM first: a read that fails half-way leaves the RAM as it was.
     const std::span<uint8_t> chipRam = ChipRamOf(c);
-    std::vector<uint8_t> bytes(ram.size + chipRam.size());
+    std::vector<uint8_t> bytes(ram.size() + chipRam.size());
     const ssize_t got = ReadUpTo(fd, bytes.data(), bytes.size());
     const int readError = errno;
     ::close(fd);
     if (got < 0) return fail(readError);
     const size_t n = static_cast<size_t>(got);
-    std::memcpy(ram.data, bytes.data(), std::min<size_t>(n, ram.size));
+    std::memcpy(ram.data(), bytes.data(), std::min<size_t>(n, ram.size()));
     // A file written before the chip RAM was kept ends with the cartridge RAM.
-    if (n > ram.size) std::memcpy(chipRam.data(), bytes.data() + ram.size, n - ram.size);
+    if (n > ram.size()) std::memcpy(chipRam.data(), bytes.data() + ram.size(), n - ram.size());
     return true;
 }
 
@@ -136,10 +128,10 @@ bool LoadBatteryRam(Console& c) {
 bool SaveBatteryRam(Console& c, int* error) {
     if (!UsesDisk(c)) return true;
     const std::string path = BatteryFilePath(c);
-    const BatteryRam ram = RamOf(c);
+    const std::span<uint8_t> ram = BatteryBackedRam(c);
     // Written to a temporary file and renamed over the old one: a crash or a full disk during
     // the write keeps the previous file instead of leaving a damaged or empty one.
-    std::string bytes(reinterpret_cast<const char*>(ram.data), ram.size);
+    std::string bytes(reinterpret_cast<const char*>(ram.data()), ram.size());
     const std::span<uint8_t> chipRam = ChipRamOf(c);
     bytes.append(reinterpret_cast<const char*>(chipRam.data()), chipRam.size());
     errno = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "core/console.h"
@@ -19,6 +20,11 @@ namespace quil {
 // 16 KB for board RAM kind 2, 32 KB otherwise; 0 when the board has none (or has allocated less
 // than that, which no board does).
 uint32_t BoardRamBytes(const CartridgeImage& cart);
+
+// The cartridge RAM the battery keeps, as the battery file holds it before any chip RAM: the
+// PRG flash of a self-flashing board, else the whole board RAM when the board has one, else
+// save RAM.
+std::span<uint8_t> BatteryBackedRam(Console& c);
 
 // The battery file of the loaded game, creating the save folder; empty without a save folder.
 std::string BatteryFilePath(const Console& c);

@@ -118,7 +118,7 @@ bool LoadRomFile(Console& c, RomLoadHost& host, const std::string& path, bool st
             Status(host, "Error: Mapper #" + std::to_string(c.cart.mapperNumber) + " unsupported");
             return false;
         case LoadResult::kMissingOrCorrupt:
-            Status(host, "Error: file missing or corrupt");
+            Status(host, kMissingOrCorruptText);
             return false;
     }
 

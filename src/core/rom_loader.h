@@ -13,6 +13,9 @@ inline constexpr int kRegionNtsc = 0;
 inline constexpr int kRegionPal = 1;
 inline constexpr int kRegionAutomatic = 2;
 
+// The message of a file that cannot be read or is no cartridge image.
+inline constexpr const char* kMissingOrCorruptText = "Error: file missing or corrupt";
+
 // What the program around the console does during a load. Every hook may be left empty.
 struct RomLoadHost {
     int regionSetting = kRegionAutomatic;  // 0 NTSC, 1 PAL, 2 automatic (tags in the path)

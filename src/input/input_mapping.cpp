@@ -91,6 +91,14 @@ bool InputCodePressed(uint16_t code, const KeyboardState& keys, const Controller
     }
 }
 
+uint8_t WithTurbo(uint8_t byte, bool turboA, bool turboB, uint8_t& turbo) {
+    const uint8_t phase = turbo & 1;
+    if (turboA) byte = static_cast<uint8_t>((byte & ~0x01) | phase);
+    if (turboB) byte = static_cast<uint8_t>((byte & ~0x02) | phase << 1);
+    turbo = NextTurbo(turbo);
+    return byte;
+}
+
 uint8_t JoypadByte(const PortConfig& config, const KeyboardState& keys,
                    const ControllerState* controller, uint8_t& turbo) {
     std::array<bool, kPortButtonCount> held{};
@@ -101,15 +109,8 @@ uint8_t JoypadByte(const PortConfig& config, const KeyboardState& keys,
                                         held[kButtonDown] << 5 | held[kButtonUp] << 4 |
                                         held[kButtonStart] << 3 | held[kButtonSelect] << 2 |
                                         held[kButtonB] << 1 | held[kButtonA]);
-    const uint8_t phase = turbo & 1;
-    if (config.inputCodes[kButtonTurboA] != 0 && held[kButtonTurboA]) {
-        byte = static_cast<uint8_t>((byte & ~0x01) | phase);
-    }
-    if (config.inputCodes[kButtonTurboB] != 0 && held[kButtonTurboB]) {
-        byte = static_cast<uint8_t>((byte & ~0x02) | phase << 1);
-    }
-    turbo = NextTurbo(turbo);
-    return byte;
+    return WithTurbo(byte, config.inputCodes[kButtonTurboA] != 0 && held[kButtonTurboA],
+                     config.inputCodes[kButtonTurboB] != 0 && held[kButtonTurboB], turbo);
 }
 
 std::optional<std::array<int, 2>> ZapperTarget(int cursorX, int cursorY, int pictureWidth,

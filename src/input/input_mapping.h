@@ -78,6 +78,10 @@ inline uint8_t NextTurbo(uint8_t turbo) {
     return turbo ? turbo : kTurboStart;
 }
 
+// A joypad byte with held turbo buttons: each replaces its button (A or B) by the port's turbo
+// phase; advances the port's turbo state.
+uint8_t WithTurbo(uint8_t byte, bool turboA, bool turboB, uint8_t& turbo);
+
 // The joypad byte of one frame (bit 0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left, 7 Right);
 // advances the port's turbo state. Opposite directions are not filtered.
 uint8_t JoypadByte(const PortConfig& config, const KeyboardState& keys,

@@ -120,9 +120,12 @@ constexpr LanguageKey kKeys[] = {
      "Video dialog, Display page"},
     {"quil.video.display.autofullscreen", "Go full screen when rom is opened",
      "Video dialog, Display page"},
-    {"quil.video.emulation.paletteframe", "Palette", "Video dialog, Emulation page: frame"},
-    {"quil.video.emulation.yuvpalette", "YUV (NTSC Generated)", "Video dialog, Emulation page"},
-    {"quil.video.emulation.rgbpalette", "RGB", "Video dialog, Emulation page"},
+    {"quil.video.emulation.paletteframe", "Palette",
+     "Video dialog, Emulation page: frame; libretro core: option name"},
+    {"quil.video.emulation.yuvpalette", "YUV (NTSC Generated)",
+     "Video dialog, Emulation page; libretro core: palette option value"},
+    {"quil.video.emulation.rgbpalette", "RGB",
+     "Video dialog, Emulation page; libretro core: palette option value"},
     {"quil.video.emulation.custompalette", "Custom (palettes subfolder)",
      "Video dialog, Emulation page"},
 
@@ -361,6 +364,37 @@ constexpr LanguageKey kKeys[] = {
     {"quil.rominfo.title", "Rom Information", "Rom Information dialog (File > Info): title"},
     {"quil.rominfo.attribute", "Attribute", "Rom Information dialog: column header"},
     {"quil.rominfo.value", "Value", "Rom Information dialog: column header"},
+    {"quil.libretro.region", "Region", "libretro core: option name"},
+    {"quil.libretro.region.info",
+     "The console's timing, taken when a game is loaded. Automatic runs a game as PAL when its "
+     "file name or NES 2.0 header says so.",
+     "libretro core: the region option's description"},
+    {"quil.libretro.region.auto", "Automatic", "libretro core: region option value"},
+    {"quil.libretro.region.ntsc", "NTSC", "libretro core: region option value"},
+    {"quil.libretro.region.pal", "PAL", "libretro core: region option value"},
+    {"quil.libretro.timing", "Timing model", "libretro core: option name"},
+    {"quil.libretro.timing.info",
+     "Scanline runs the console a line at a time; cycle-accurate runs it cycle by cycle, as the "
+     "hardware does. Taken when a game is loaded or reset.",
+     "libretro core: the timing model option's description"},
+    {"quil.libretro.timing.scanline", "Scanline", "libretro core: timing model option value"},
+    {"quil.libretro.timing.cycle", "Cycle-accurate", "libretro core: timing model option value"},
+    {"quil.libretro.timing.unavailable",
+     "The cycle-accurate model is not available yet: the scanline model runs",
+     "libretro core: message when the cycle-accurate model is chosen"},
+    {"quil.libretro.palette.info",
+     "The console's 64 colours. A custom palette is read from palettes/quil.pal (64 RGB triples) "
+     "in the frontend's system folder.",
+     "libretro core: the palette option's description"},
+    {"quil.libretro.palette.custom", "Custom (palettes/quil.pal in the system folder)",
+     "libretro core: palette option value"},
+    {"quil.libretro.crop", "Crop overscan", "libretro core: option name"},
+    {"quil.libretro.crop.info",
+     "Hides the top and bottom 8 lines, which televisions did not show, as Quil's window does (256 "
+     "x 224 instead of 256 x 240).",
+     "libretro core: the crop option's description"},
+    {"quil.libretro.badcheat", "Invalid cheat code: %1",
+     "libretro core: message for a cheat the frontend set (%1 the code)"},
 };
 
 constexpr MenuItemTextKey kMenuItems[] = {
